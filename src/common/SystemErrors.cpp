@@ -1,0 +1,55 @@
+#include "common/SystemErrors.h"
+
+#include "common/Translation.h"
+
+namespace sl {
+
+QString SystemErrorMessage(std::uint32_t code) {
+  using namespace platform;
+  switch (code) {
+    case kErrorSuccess: return UnitsTr("The operation completed successfully.");
+    case kErrorInvalidFunction: return UnitsTr("Incorrect function.");
+    case kErrorFileNotFound: return UnitsTr("The system cannot find the file specified.");
+    case kErrorPathNotFound: return UnitsTr("The system cannot find the path specified.");
+    case kErrorTooManyOpenFiles: return UnitsTr("The system cannot open the file.");
+    case kErrorAccessDenied: return UnitsTr("Access is denied.");
+    case kErrorInvalidHandle: return UnitsTr("The handle is invalid.");
+    case kErrorNotEnoughMemory: return UnitsTr("Not enough memory resources are available to process this command.");
+    case kErrorNotReady: return UnitsTr("The device is not ready.");
+    case kErrorWriteFault: return UnitsTr("The system cannot write to the specified device.");
+    case kErrorReadFault: return UnitsTr("The system cannot read from the specified device.");
+    case kErrorGenFailure: return UnitsTr("A device attached to the system is not functioning.");
+    case kErrorSharingViolation: return UnitsTr("The process cannot access the file because it is being used by another process.");
+    case kErrorLockViolation: return UnitsTr("The process cannot access the file because another process has locked a portion of the file.");
+    case kErrorHandleEof: return UnitsTr("Reached the end of the file.");
+    case kErrorNotSupported: return UnitsTr("The request is not supported.");
+    case kErrorFileExists: return UnitsTr("The file exists.");
+    case kErrorInvalidParameter: return UnitsTr("The parameter is incorrect.");
+    case kErrorBrokenPipe: return UnitsTr("The pipe has been ended.");
+    case kErrorOpenFailed: return UnitsTr("The system cannot open the device or file specified.");
+    case kErrorBufferOverflow: return UnitsTr("The file name is too long.");
+    case kErrorDiskFull: return UnitsTr("There is not enough space on the disk.");
+    case kErrorInvalidName: return UnitsTr("The filename, directory name, or volume label syntax is incorrect.");
+    case kErrorDirNotEmpty: return UnitsTr("The directory is not empty.");
+    case kErrorBusy: return UnitsTr("The requested resource is in use.");
+    case kErrorAlreadyExists: return UnitsTr("Cannot create a file when that file already exists.");
+    case kErrorFilenameExcedRange: return UnitsTr("The filename or extension is too long.");
+    case kErrorWaitTimeout: return UnitsTr("The wait operation timed out.");
+    case kErrorDirectory: return UnitsTr("The directory name is invalid.");
+    case kErrorOperationAborted: return UnitsTr("The I/O operation has been aborted because of either a thread exit or an application request.");
+    case kErrorProcessAborted: return UnitsTr("The process terminated unexpectedly.");
+    case kErrorIoDevice: return UnitsTr("The request could not be performed because of an I/O device error.");
+    case kErrorNotFound: return UnitsTr("Element not found.");
+    case kErrorCancelled: return UnitsTr("The operation was canceled by the user.");
+    case kErrorDiskQuotaExceeded: return UnitsTr("Disk quota exceeded.");
+    case kErrorLogonFailure: return UnitsTr("The user name or password is incorrect.");
+    case kErrorTimeout: return UnitsTr("This operation returned because the timeout period expired.");
+    default: return UnitsTr("Unknown error");
+  }
+}
+
+QString SystemErrorText(std::uint32_t code) {
+  return SystemErrorMessage(code) + QStringLiteral(" (0x%1)").arg(code, 8, 16, QLatin1Char('0'));
+}
+
+}  // namespace sl

@@ -1,0 +1,16 @@
+#pragma once
+// The implementations of the running operating system, one per concern. Each platform
+// folder (posix/, later win32/) defines these; CMake picks the folder.
+namespace platform {
+class Registry;
+class KnownFolders;
+class Processes;
+class SystemInfo;
+class Clock;
+
+Registry& DefaultRegistry();
+KnownFolders& DefaultKnownFolders();
+Processes& DefaultProcesses();
+SystemInfo& DefaultSystemInfo();
+Clock& DefaultClock();
+}  // namespace platform

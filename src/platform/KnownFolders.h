@@ -1,0 +1,22 @@
+#pragma once
+// The user's standard folders. Every path is absolute and has no trailing delimiter;
+// an empty text means the folder is unknown.
+#include <QString>
+
+namespace platform {
+
+class KnownFolders {
+public:
+  virtual ~KnownFolders() = default;
+  virtual QString AppData() const = 0;       // roaming application data
+  virtual QString LocalAppData() const = 0;  // local application data
+  virtual QString Documents() const = 0;
+  virtual QString Desktop() const = 0;
+  virtual QString Profile() const = 0;       // the user's home folder
+  virtual QString ProgramFiles() const = 0;
+};
+
+KnownFolders& knownFolders();
+void SetKnownFolders(KnownFolders* replacement);
+
+}  // namespace platform

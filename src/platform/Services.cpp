@@ -1,0 +1,27 @@
+// Process-wide access to the platform services, replaceable by tests.
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/KnownFolders.h"
+#include "platform/Processes.h"
+#include "platform/Registry.h"
+#include "platform/SystemInfo.h"
+
+#include <atomic>
+
+#define SL_PLATFORM_SERVICE(Type, getter, setter)                       \
+  namespace {                                                           \
+  std::atomic<Type*> g_##getter{nullptr};                               \
+  }                                                                     \
+  Type& getter() {                                                      \
+    Type* replacement = g_##getter.load(std::memory_order_acquire);     \
+    return replacement ? *replacement : Default##Type();                \
+  }                                                                     \
+  void setter(Type* replacement) { g_##getter.store(replacement, std::memory_order_release); }
+
+namespace platform {
+SL_PLATFORM_SERVICE(Registry, registry, SetRegistry)
+SL_PLATFORM_SERVICE(KnownFolders, knownFolders, SetKnownFolders)
+SL_PLATFORM_SERVICE(Processes, processes, SetProcesses)
+SL_PLATFORM_SERVICE(SystemInfo, systemInfo, SetSystemInfo)
+SL_PLATFORM_SERVICE(Clock, clock, SetClock)
+}  // namespace platform

@@ -1,0 +1,183 @@
+#include "common/IniFileUtils.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QStringConverter>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using sl::TUnicodeIniFile;
+using namespace sltest;
+
+namespace {
+
+QByteArray Utf16WithBom(const QString& text) {
+  return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom).encode(text);
+}
+
+TEST(UnicodeIniFile, ReadsEveryByteOrderMarkAndAnsiWithoutOne) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const QString text = QStringLiteral("[Sect]\r\nName=Grüße\r\n");
+  const Case cases[] = {
+      {"utf16le", Utf16WithBom(text)},
+      {"utf16be", QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom).encode(text)},
+      {"utf8", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+      {"ansi", QByteArray("[Sect]\r\nName=Gr\xFC\xDF" "e\r\n")},
+  };
+  for (const Case& c : cases) {
+    const QString path = WriteFile(QString::fromLatin1(c.name) + QStringLiteral(".ini"), c.bytes);
+    EXPECT_EQ(TUnicodeIniFile::CreateForRead(path).ReadString("sect", "NAME"), QStringLiteral("Grüße")) << c.name;
+  }
+}
+
+TEST(UnicodeIniFile, ParsesLinesAsTheFormatSays) {
+  TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(QString());
+  ini.SetText(QStringLiteral("orphan=1\n ; comment\n[ A ]\r  x = 1 = 2  \r\nflag\n\n[b]\ny=\n;z=3\n[A]\nw=4"));
+  EXPECT_EQ(ini.ReadSections(), QStringList({"A", "b"}));
+  EXPECT_EQ(ini.ReadString("a", "x"), QStringLiteral("1 = 2"));
+  EXPECT_EQ(ini.ReadSection("A"), QStringList({"x", "flag", "w"}));  // a repeated header continues the section
+  EXPECT_TRUE(ini.ValueExists("A", "FLAG"));
+  EXPECT_EQ(ini.ReadString("A", "flag", "dflt"), QString());
+  EXPECT_EQ(ini.ReadString("b", "y", "dflt"), QString());
+  EXPECT_FALSE(ini.ValueExists("b", "z"));
+  EXPECT_FALSE(ini.SectionExists("orphan"));
+  EXPECT_EQ(ini.Text(), QStringLiteral("[A]\r\nx=1 = 2\r\nflag\r\nw=4\r\n\r\n[b]\r\ny=\r\n\r\n"));
+}
+
+TEST(UnicodeIniFile, ReadsNumbersInEveryForm) {
+  struct Case {
+    const char* value;
+    qint64 expected;
+  };
+  const Case cases[] = {{"31", 31},     {"0x1F", 31},  {"0X1f", 31}, {"$1F", 31},
+                        {"-12", -12},   {"0x", -1},    {"$", -1},    {"12a", -1},
+                        {"", -1},       {"1.5", -1},   {"9223372036854775807", 9223372036854775807},
+                        {"9223372036854775808", -1},   {"$FFFFFFFFFFFFFFFF", -1}, {" 7 ", 7}};
+  TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(QString());
+  for (const Case& c : cases) {
+    ini.SetText(QStringLiteral("[s]\nv=") + QString::fromLatin1(c.value));
+    EXPECT_EQ(ini.ReadInt64("s", "v", -1), c.expected) << c.value;
+  }
+  ini.SetText(QStringLiteral("[s]\nb0=0\nb1=2\nbx=yes\nh=$FFFFFFFF"));
+  EXPECT_FALSE(ini.ReadBool("s", "b0", true));
+  EXPECT_TRUE(ini.ReadBool("s", "b1", false));
+  EXPECT_TRUE(ini.ReadBool("s", "bx", true));
+  EXPECT_FALSE(ini.ReadBool("s", "bx", false));
+  EXPECT_EQ(ini.ReadInteger("s", "h", 0), -1);
+}
+
+TEST(UnicodeIniFile, WritesUtf16WithBomAndCrlfAndKeepsUntouchedEntries) {
+  const QString path = WriteFile("task.ini", Utf16WithBom(QStringLiteral(
+      "[Task]\r\nName=a\r\nBackupCount=5\r\n\r\n[Other]\r\nX=1\r\n; note\r\n[Last]\r\nZ=ü\r\n")));
+  {
+    TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(path, false);
+    ini.WriteString("task", "name", "b");
+    ini.WriteString("Task", "New", "n");
+    ini.UpdateFile();
+  }
+  const QByteArray bytes = ReadFile(path);
+  ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+  EXPECT_EQ(QStringDecoder(QStringConverter::Utf16LE).decode(bytes),
+            QStringLiteral("[Task]\r\nName=b\r\nBackupCount=5\r\nNew=n\r\n\r\n[Other]\r\nX=1\r\n\r\n"
+                           "[Last]\r\nZ=ü\r\n\r\n[Unicode]\r\nEncoding=UTF-16LE\r\n\r\n"));
+}
+
+TEST(UnicodeIniFile, UnchangedWritableInstanceIsStillRewrittenWithUnicodeSection) {
+  const QString path = WriteFile("plain.ini", "[A]\nx=1\n");
+  { TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(path, false); }
+  const TUnicodeIniFile back = TUnicodeIniFile::CreateForRead(path);
+  EXPECT_TRUE(ReadFile(path).startsWith("\xFF\xFE"));
+  EXPECT_EQ(back.ReadString("Unicode", "Encoding"), QStringLiteral("UTF-16LE"));
+  EXPECT_EQ(back.ReadString("A", "x"), QStringLiteral("1"));
+}
+
+TEST(UnicodeIniFile, ClearEntriesDiscardsWhatWasRead) {
+  const QString path = WriteFile("c.ini", "[Unicode]\nEncoding=UTF-8\n[A]\nx=1\n");
+  {
+    TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(path, true);
+    ini.WriteProgramInfo("Program", "devstow");
+  }
+  const TUnicodeIniFile back = TUnicodeIniFile::CreateForRead(path);
+  EXPECT_EQ(back.ReadSections(), QStringList({"Unicode"}));
+  EXPECT_EQ(back.ReadString("Unicode", "Encoding"), QStringLiteral("UTF-16LE"));
+  EXPECT_EQ(back.ReadString("Unicode", "Program"), QStringLiteral("devstow"));
+}
+
+TEST(UnicodeIniFile, ReadOnlyInstanceNeverWrites) {
+  const QByteArray original("[A]\nx=1\n");
+  const QString path = WriteFile("ro.ini", original);
+  {
+    TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(path);
+    ini.WriteString("A", "x", "2");
+    ini.UpdateFile();
+  }
+  EXPECT_EQ(ReadFile(path), original);
+}
+
+TEST(UnicodeIniFile, EraseAndDeleteKeepOrder) {
+  TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(QString());
+  ini.SetText(QStringLiteral("[A]\na=1\n[B]\nb=1\nc=2\n[C]\nd=1"));
+  ini.EraseSectionValues("b");
+  EXPECT_EQ(ini.ReadSections(), QStringList({"A", "B", "C"}));
+  EXPECT_TRUE(ini.ReadSection("B").isEmpty());
+  ini.WriteString("B", "new", "x");
+  ini.EraseSection("a");
+  ini.DeleteKey("C", "D");
+  EXPECT_EQ(ini.Text(), QStringLiteral("[B]\r\nnew=x\r\n\r\n[C]\r\n\r\n"));
+  EXPECT_EQ(ini.ReadString("B", "new"), QStringLiteral("x"));
+}
+
+TEST(UnicodeIniFile, FailedWriteNamesTheFile) {
+  const QString folder = MakeFolder("locked");
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  const QString path = folder + QStringLiteral("/s.ini");
+  TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(path, true);
+  try {
+    ini.UpdateFile();
+    if (geteuid() != 0) ADD_FAILURE() << "write into a read-only folder succeeded";
+  } catch (const sl::EWriteError& error) {
+    EXPECT_EQ(error.Message(), QStringLiteral("Error writing to \"%1\"").arg(path));
+  }
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(UnicodeIniFile, PrivateFilesAreOwnerOnly) {
+  const QString path = HomeFolder() + QStringLiteral("/secret.buj");
+  {
+    TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(path, true);
+    ini.SetPrivate(true);
+    ini.WriteString("Mail", "Password", "x");
+  }
+  struct stat info {};
+  ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // Rewriting keeps owner-only access.
+  { TUnicodeIniFile again = TUnicodeIniFile::CreateForWrite(path, false); }
+  ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(UnicodeIniFile, DamagedContentIsReadAsFarAsItGoes) {
+  QByteArray odd = Utf16WithBom(QStringLiteral("[A]\r\nx=1\r\n[B"));
+  odd.append('\x00').append("\xD8\x00", 2).append('Z');  // odd length, lone surrogate
+  const QString path = WriteFile("bad.ini", odd);
+  const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(path);
+  EXPECT_EQ(ini.ReadString("A", "x"), QStringLiteral("1"));
+  QByteArray noise(4096, '\0');
+  for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919) & 0xFF);
+  const QString noisy = WriteFile("noise.ini", noise);
+  EXPECT_NO_THROW(TUnicodeIniFile::CreateForRead(noisy).ReadSections());
+}
+
+TEST(UnicodeIniFile, MissingFileReadsDefaults) {
+  const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(HomeFolder() + QStringLiteral("/none.ini"));
+  EXPECT_EQ(ini.ReadInteger("A", "x", 42), 42);
+  EXPECT_TRUE(sl::ReadIniBool(HomeFolder() + QStringLiteral("/none.ini"), "A", "b", true));
+}
+
+}  // namespace
