@@ -10,6 +10,7 @@
 #include "platform/Names.h"
 #include "platform/Processes.h"
 #include "platform/Registry.h"
+#include "platform/SystemInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -132,6 +133,16 @@ QString EngineLogFolder(const TEngineFolders& folders, const QString& settingsFo
   if (!folders.ProtDir.isEmpty()) return folders.ProtDir;
   if (!settingsFolder.isEmpty()) return IncludeTrailingDelimiter(settingsFolder);
   return IncludeTrailingDelimiter(GetAppDataPath());
+}
+
+TEngineFolders SetEngineLocations(const QString& settingsFolder) {
+  TProgramInfo& info = ProgramInfoForUpdate();
+  info.UserName = platform::systemInfo().UserName();
+  info.SettingsPath = IncludeTrailingDelimiter(settingsFolder);
+  info.EngineIniFile = info.SettingsPath + EngineIniName();
+  const TEngineFolders folders = ReadEngineFolders(info.EngineIniFile);
+  info.EngineLogDir = folders.ProtDir;
+  return folders;
 }
 
 }  // namespace sl

@@ -73,4 +73,9 @@ TEngineFolders ReadEngineFolders(const QString& engineIniFile);
 // The log folder: ProtDir when set, else the settings folder, else application data.
 QString EngineLogFolder(const TEngineFolders& folders, const QString& settingsFolder);
 
+// For a main window's creation: records the user name, the settings folder, the engine
+// settings file in it and the engine's log folder in the program information, and gives
+// the engine's folders.
+TEngineFolders SetEngineLocations(const QString& settingsFolder);
+
 }  // namespace sl

@@ -146,4 +146,10 @@ void InitTranslation(const QString& settingsPath, const QString& configName, con
   InitTranslation(settingsPath, configName, domains, QCoreApplication::arguments().mid(1));
 }
 
+void StartUp(const QString& programDomain, const QStringList& extraDomains) {
+  InitProgramInfo();
+  InitTranslation(GetIniPath(QStringLiteral("Stowline6/")), QStringLiteral("Stowline.cfg"),
+                  QStringList{programDomain, QStringLiteral("Units"), QStringLiteral("dialogs")} + extraDomains);
+}
+
 }  // namespace sl

@@ -33,4 +33,10 @@ void InitTranslation(const QString& settingsPath, const QString& configName, con
 // The same with the process's own command line.
 void InitTranslation(const QString& settingsPath, const QString& configName, const QStringList& domains);
 
+// The start of every program before its first window: program information, then the
+// family's settings folder ("IniPath", default "Stowline6/" below application data) and
+// InitTranslation with "Stowline.cfg" and the domains programDomain, "Units" and "dialogs"
+// plus extraDomains.
+void StartUp(const QString& programDomain, const QStringList& extraDomains = {});
+
 }  // namespace sl

@@ -195,6 +195,14 @@ TEST(EngineSettings, TaskAndLogFolders) {
   // A task folder that does not exist is not taken.
   const QString other = WriteFile("Other.ini", "[Config]\nJobDir=/no/such/folder\n");
   EXPECT_EQ(sl::ReadEngineFolders(other).JobDir, documents + "/Stowline/");
+
+  // A main window records where the engine's files are.
+  WriteFile("set/Stowline.ini", "[Config]\nProtDir=/var/log/x\n");
+  EXPECT_EQ(sl::SetEngineLocations(HomeFolder() + "/set").JobDir, documents + "/Stowline/");
+  EXPECT_EQ(sl::ProgramInfo().EngineIniFile, HomeFolder() + "/set/Stowline.ini");
+  EXPECT_EQ(sl::ProgramInfo().EngineLogDir, "/var/log/x/");
+  EXPECT_EQ(sl::ProgramInfo().SettingsPath, HomeFolder() + "/set/");
+  EXPECT_FALSE(sl::ProgramInfo().UserName.isEmpty());
 }
 
 }  // namespace

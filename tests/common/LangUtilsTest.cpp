@@ -4,6 +4,7 @@
 #include "common/IniFileUtils.h"
 #include "common/InitProg.h"
 #include "common/Translation.h"
+#include "platform/Registry.h"
 
 #include "support/FakeSystemInfo.h"
 #include "support/ScopedEnv.h"
@@ -134,6 +135,22 @@ TEST(InitTranslation, ActivatesCataloguesAndFallsBackWithoutThem) {
   EXPECT_EQ(info.SettingsSubPath, "");
   EXPECT_EQ(info.LangId, "fr");
   EXPECT_EQ(UnitsTr("Task not found"), "Task not found");
+  sl::ActivateLanguage("en");
+}
+
+TEST(StartUp, FamilyFolderFromTheRegistryAndItsConfigurationFile) {
+  FakeSystemInfo system;
+  system.uiLanguage = "en_US";
+  system.executablePath = MakeFolder("programs") + "/rotaplan";
+  const QString chosen = MakeFolder("chosen");
+  WriteFile("chosen/Stowline.cfg", "[Language]\nLangID=de\n");
+  ASSERT_TRUE(platform::registry().WriteString(platform::RegistryHive::CurrentUser, "Software\\Stowline6", "IniPath",
+                                               chosen));
+  sl::StartUp("rotaplan");
+  EXPECT_EQ(sl::PrgName(), "rotaplan");
+  EXPECT_EQ(sl::ProgramInfo().ConfigFile, chosen + "/Stowline.cfg");
+  EXPECT_EQ(sl::ProgramInfo().LangId, "de");
+  EXPECT_EQ(DialogsTr("&No"), "&Nein");
   sl::ActivateLanguage("en");
 }
 
