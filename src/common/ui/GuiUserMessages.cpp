@@ -60,6 +60,16 @@ QStyle::StandardPixmap IconOf(TMsgType type) {
   }
 }
 
+QStyle::StandardPixmap GlyphOf(TMsgResult result) {
+  switch (result) {
+    case mrYes:
+    case mrOk: return QStyle::SP_DialogYesButton;
+    case mrNo: return QStyle::SP_DialogNoButton;
+    case mrRetry: return QStyle::SP_BrowserReload;
+    default: return QStyle::SP_DialogCancelButton;
+  }
+}
+
 class MessageDialog final : public QDialog {
 public:
   MessageDialog(QWidget* parent, const TMsgRequest& request, const QString& caption, const QString& message)
@@ -90,7 +100,8 @@ public:
       buttonRow->addStretch(1);
       const int defaultButton = DefaultButton(request.type, request.defaultIndex, static_cast<int>(buttons.size()));
       for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
-        auto* button = new QPushButton(buttons[i].caption, this);
+        auto* button = new QPushButton(style()->standardIcon(GlyphOf(buttons[i].result), nullptr, this),
+                                       buttons[i].caption, this);
         button->setAutoDefault(false);
         button->setDefault(i == defaultButton);
         const TMsgResult result = buttons[i].result;
