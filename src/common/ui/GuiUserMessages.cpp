@@ -20,13 +20,13 @@
 namespace sl {
 namespace {
 
-struct ButtonSpec {
+struct ButtonDef {
   QString caption;
   TMsgResult result;
 };
 
-std::vector<ButtonSpec> ButtonsOf(TMsgType type) {
-  const ButtonSpec close{DialogsTr("&Close"), mrCancel}, yes{DialogsTr("&Yes"), mrYes}, no{DialogsTr("&No"), mrNo},
+std::vector<ButtonDef> ButtonsOf(TMsgType type) {
+  const ButtonDef close{DialogsTr("&Close"), mrCancel}, yes{DialogsTr("&Yes"), mrYes}, no{DialogsTr("&No"), mrNo},
       cancel{DialogsTr("Cancel"), mrCancel};
   switch (type) {
     case mtConfirm: return {yes, no};
@@ -92,7 +92,7 @@ public:
     row->addWidget(text, 1);
     layout->addLayout(row);
 
-    const std::vector<ButtonSpec> buttons = ButtonsOf(request.type);
+    const std::vector<ButtonDef> buttons = ButtonsOf(request.type);
     // Esc answers like the rightmost button, which is the cancelling one.
     m_escapeResult = buttons.empty() ? mrCancel : buttons.back().result;
     if (!buttons.empty()) {
