@@ -94,6 +94,8 @@ QString SelectSettingsFolder(const QString& appPath, bool usbAware) {
     folder = PrgPath();
   else
     folder = GetIniPath(appPath);
+  // A relative choice lies below application data, as for the configuration file.
+  if (!folder.startsWith(u'/')) folder = GetSettingsPath(folder, false);
   if (!QDir().mkpath(folder)) return appPath;
   return folder;
 }
@@ -112,10 +114,16 @@ void CopyOldSettings(const QString& appData, const QString& fileName) {
 }
 
 std::optional<TFileVersionInfo> ReadFileVersionInfo(const QString& executablePath) {
-  if (executablePath.isEmpty() || !QFileInfo(executablePath).isFile()) return std::nullopt;
-  const QString own = QFileInfo(platform::systemInfo().ExecutablePath()).absolutePath();
-  // Every executable of the suite is built with the same constants; they sit side by side.
-  if (QFileInfo(executablePath).absolutePath() != own) return std::nullopt;
+  const QFileInfo file(executablePath);
+  if (executablePath.isEmpty() || !file.isFile()) return std::nullopt;
+  // Every program of the suite is built with the same constants and they sit side by side.
+  // Anything else there (the engine may be installed beside them) has no record we can read.
+  static const QStringList kSuite = {QStringLiteral("mailcove"), QStringLiteral("hopstart"), QStringLiteral("devstow"),
+                                     QStringLiteral("rotaplan"), QStringLiteral("sltool")};
+  const QFileInfo own(platform::systemInfo().ExecutablePath());
+  const bool isOwn = file.absoluteFilePath() == own.absoluteFilePath();
+  if (!isOwn && !(file.absolutePath() == own.absolutePath() && kSuite.contains(file.fileName())))
+    return std::nullopt;
   TFileVersionInfo info;
   info.Company = QStringLiteral(SL_COMPANY_NAME);
   info.Version = QStringLiteral(SL_VERSION_TEXT);

@@ -73,6 +73,9 @@ TEST(StandardFolders, IniPathFromTheRegistryAndTheSettingsFolder) {
   EXPECT_EQ(sl::SelectSettingsFolder(appPath, false), HomeFolder() + "/chosen/");
   EXPECT_TRUE(QFileInfo(HomeFolder() + "/chosen").isDir());
 
+  SetIniPath("Family/Set");
+  EXPECT_EQ(sl::SelectSettingsFolder(appPath, false), HomeFolder() + "/.config/Family/Set/");
+
   // A chosen folder that cannot be created gives the standard one.
   WriteFile("blocker", "x");
   SetIniPath(HomeFolder() + "/blocker/sub");
@@ -157,7 +160,11 @@ TEST(VersionTexts, RecordTitleAndAboutTexts) {
   EXPECT_EQ(sl::ProgramTitle("", ""), "Mailcove");
   EXPECT_EQ(sl::ProgramTitle("Backup", "/home/a/tasks/my task.buj"), "Mailcove - Backup [my task.buj]");
 
-  const QString about = sl::AboutText(HomeFolder() + "/elsewhere/stowline", "2026-01-02", 3);
+  // The engine is foreign even when it is installed beside the programs.
+  EXPECT_TRUE(sl::ReadFileVersionInfo(WriteFile("bin/devstow", "x")).has_value());
+  EXPECT_FALSE(sl::ReadFileVersionInfo(WriteFile("bin/stowline", "x")).has_value());
+  EXPECT_FALSE(sl::ReadFileVersionInfo(WriteFile("elsewhere/devstow", "x")).has_value());
+  const QString about = sl::AboutText(HomeFolder() + "/bin/stowline", "2026-01-02", 3);
   EXPECT_TRUE(about.startsWith("Mailcove - 64-bit (Version " + version + ") - 2026-01-02\n")) << about.toStdString();
   EXPECT_FALSE(about.contains("Part of program package:"));
   sl::TFileVersionInfo engine;
