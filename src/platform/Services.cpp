@@ -1,6 +1,7 @@
 // Process-wide access to the platform services, replaceable by tests.
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/Desktop.h"
 #include "platform/KnownFolders.h"
 #include "platform/Processes.h"
 #include "platform/Registry.h"
@@ -24,4 +25,5 @@ SL_PLATFORM_SERVICE(KnownFolders, knownFolders, SetKnownFolders)
 SL_PLATFORM_SERVICE(Processes, processes, SetProcesses)
 SL_PLATFORM_SERVICE(SystemInfo, systemInfo, SetSystemInfo)
 SL_PLATFORM_SERVICE(Clock, clock, SetClock)
+SL_PLATFORM_SERVICE(Desktop, desktop, SetDesktop)
 }  // namespace platform
