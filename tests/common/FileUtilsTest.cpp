@@ -281,7 +281,7 @@ TEST(FileMetadata, AttributesTimesAndExistence) {
   EXPECT_TRUE(data.attributes & kFileAttributeReparsePoint);
   EXPECT_EQ(GetFileAttributeData(dangling, data, true), 2u);
   EXPECT_EQ(GetFileAttributeData(sltest::HomeFolder() + "/none/x", data), 2u);
-  ASSERT_EQ(platform::SetFileAttributes(file, kFileAttributeReadOnly), 0u);
+  ASSERT_EQ(platform::ApplyFileAttributes(file, kFileAttributeReadOnly), 0u);
   ASSERT_EQ(GetFileAttributeData(file, data), 0u);
   EXPECT_TRUE(data.attributes & kFileAttributeReadOnly);
 

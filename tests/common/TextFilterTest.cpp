@@ -42,17 +42,15 @@ TEST(TextFilter, NormalisesAndMatchesFileMasks) {
       {false, fmInclude, "img*", "img*.*", {"IMG_1.JPG"}, {}},
       {false, fmInclude, "äb*", "äb*.*", {"äbc.txt"}, {"ÄBC.txt"}},
       {false, fmInclude, "dir\\x.y:z", "dir\\x.y:z.*", {"dir\\x.y:z.q"}, {"dir\\x.y:z"}},
-      {false, fmOff, "[", "*", {"anything"}, {}},  // never reached: see the rejection test
+      {false, fmInclude, "!*.tmp", "!*.tmp", {"a.txt", "README"}, {"b.TMP"}},
+      {false, fmOff, "*.jpg", "*.jpg", {"a.txt", ""}, {}},
       {true, fmInclude, "", ".", {"a"}, {""}},
       {true, fmInclude, "^IMG", "^IMG", {"img_1.jpg"}, {"x_IMG.jpg"}},
       {true, fmExclude, "\\.(jpe?g|png)$", "\\.(jpe?g|png)$", {"a.txt"}, {"b.JPEG", "c.png"}},
       {true, fmInclude, "^.$", "^.$", {"ä", "€"}, {"ab"}},                 // UTF-8 characters
       {true, fmInclude, "x$", "x$", {"x\r", "x\xe2\x80\xa8"}, {"x\ry"}},  // any newline ends a line
   };
-  for (const FilterCase& c : cases) {
-    if (c.stored == std::string("*") && c.mode == fmOff) continue;
-    CheckFilter(c, true);
-  }
+  for (const FilterCase& c : cases) CheckFilter(c, true);
 }
 
 TEST(TextFilter, CaseOfRegularExpressionsFollowsTheFilter) {
