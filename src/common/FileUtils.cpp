@@ -287,12 +287,11 @@ bool FormatOne(QChar type, const QVariant& value, int precision, QString& text) 
     }
     case 'x': {
       if (!IsIntegerVariant(value)) return false;
-      const quint64 number = value.toULongLong();
-      text = QString::number(value.toLongLong() < 0 && number > 0xFFFFFFFFull && value.toLongLong() >= INT32_MIN
-                                 ? number & 0xFFFFFFFFu
-                                 : number,
-                             16)
-                 .toUpper();
+      // Negative 32-bit values show as their two's complement, as the system's codes do.
+      const qint64 signedValue = value.toLongLong();
+      const quint64 number = (signedValue < 0 && signedValue >= INT32_MIN) ? quint64(quint32(signedValue))
+                                                                          : value.toULongLong();
+      text = QString::number(number, 16).toUpper();
       if (precision > text.size()) text = QString(precision - text.size(), u'0') + text;
       return true;
     }

@@ -243,6 +243,7 @@ TEST(SafeFormat, FormatsOrReportsTheFormat) {
       {"File not found: \"%s\"", {QString("a b")}, "File not found: \"a b\""},
       {"%d of %d", {3, 10}, "3 of 10"},
       {"(0x%.8x)", {255}, "(0x000000FF)"},
+      {"%x", {-2147024891}, "80070005"},
       {"%1:s %0:s", {QString("a"), QString("b")}, "b a"},
       {"[%5s|%-4d]", {QString("ab"), 7}, "[   ab|7   ]"},
       {"%.2f%%", {12.345}, "12.35%"},  // 12.345 is stored slightly above
