@@ -7,10 +7,12 @@ class KnownFolders;
 class Processes;
 class SystemInfo;
 class Clock;
+class Volumes;
 
 Registry& DefaultRegistry();
 KnownFolders& DefaultKnownFolders();
 Processes& DefaultProcesses();
 SystemInfo& DefaultSystemInfo();
 Clock& DefaultClock();
+Volumes& DefaultVolumes();
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
+#include "platform/Volumes.h"
 
 #include <atomic>
 
@@ -24,4 +25,5 @@ SL_PLATFORM_SERVICE(KnownFolders, knownFolders, SetKnownFolders)
 SL_PLATFORM_SERVICE(Processes, processes, SetProcesses)
 SL_PLATFORM_SERVICE(SystemInfo, systemInfo, SetSystemInfo)
 SL_PLATFORM_SERVICE(Clock, clock, SetClock)
+SL_PLATFORM_SERVICE(Volumes, volumes, SetVolumes)
 }  // namespace platform
