@@ -61,7 +61,7 @@ struct LabelledDevice {
 
 QList<LabelledDevice> ReadLabels(const QString& byLabelFolder) {
   QList<LabelledDevice> devices;
-  const QFileInfoList links = QDir(byLabelFolder).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+  const QFileInfoList links = QDir(byLabelFolder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
   for (const QFileInfo& link : links) {
     LabelledDevice device;
     device.label = UnescapeUdev(link.fileName());
