@@ -47,7 +47,9 @@ public:
 class PlaceHolders : public testing::Test {
 protected:
   void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-  void TearDown() override { QLocale::setDefault(QLocale::c()); }
+  void TearDown() override { QLocale::setDefault(m_locale); }
+
+  QLocale m_locale;
 
   FakeSystemInfo system;
   FakeKnownFolders folders;
