@@ -8,6 +8,7 @@ class Processes;
 class SystemInfo;
 class Clock;
 class Desktop;
+class Volumes;
 
 Registry& DefaultRegistry();
 KnownFolders& DefaultKnownFolders();
@@ -15,4 +16,5 @@ Processes& DefaultProcesses();
 SystemInfo& DefaultSystemInfo();
 Clock& DefaultClock();
 Desktop& DefaultDesktop();
+Volumes& DefaultVolumes();
 }  // namespace platform

@@ -14,6 +14,10 @@ public:
   virtual QString Desktop() const = 0;
   virtual QString Profile() const = 0;       // the user's home folder
   virtual QString ProgramFiles() const = 0;
+  // Folders a platform may not have; empty there.
+  virtual QString Favorites() const { return {}; }
+  virtual QString CommonAppData() const { return {}; }       // data shared by all users
+  virtual QString CommonProgramFiles() const { return {}; }  // code shared by programs
 };
 
 KnownFolders& knownFolders();

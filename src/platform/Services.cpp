@@ -6,6 +6,7 @@
 #include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
+#include "platform/Volumes.h"
 
 #include <atomic>
 
@@ -26,4 +27,5 @@ SL_PLATFORM_SERVICE(Processes, processes, SetProcesses)
 SL_PLATFORM_SERVICE(SystemInfo, systemInfo, SetSystemInfo)
 SL_PLATFORM_SERVICE(Clock, clock, SetClock)
 SL_PLATFORM_SERVICE(Desktop, desktop, SetDesktop)
+SL_PLATFORM_SERVICE(Volumes, volumes, SetVolumes)
 }  // namespace platform

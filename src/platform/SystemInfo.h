@@ -1,5 +1,6 @@
 #pragma once
 // Facts about the running system and user that the start-up needs.
+#include <QSysInfo>
 #include <QString>
 #include <optional>
 
@@ -16,6 +17,8 @@ public:
   virtual std::optional<bool> DesktopPrefersDark() const = 0;
   // True when the file system holding path sits on a USB storage device.
   virtual bool IsOnUsbStorage(const QString& path) const = 0;
+  // The computer's name: the host name without its domain.
+  virtual QString ComputerName() const { return QSysInfo::machineHostName().section(u'.', 0, 0); }
 };
 
 SystemInfo& systemInfo();

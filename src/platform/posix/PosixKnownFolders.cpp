@@ -21,6 +21,16 @@ public:
   QString Desktop() const override { return Location(QStandardPaths::DesktopLocation); }
   QString Profile() const override { return Location(QStandardPaths::HomeLocation); }
   QString ProgramFiles() const override { return QStringLiteral("/usr/bin"); }
+  // Machine-wide data: the first of $XDG_DATA_DIRS that is not the user's own.
+  QString CommonAppData() const override {
+    const QString own = LocalAppData();
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+      const QString clean = QDir::cleanPath(folder);
+      if (clean != own) return clean;
+    }
+    return QStringLiteral("/usr/local/share");
+  }
+  QString CommonProgramFiles() const override { return QStringLiteral("/usr/lib"); }
 };
 
 }  // namespace
