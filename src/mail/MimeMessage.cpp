@@ -246,8 +246,7 @@ TPart FilePart(const QString& entry) {
   // A text file with NULs or endless lines would be damaged by "8bit"; base64 keeps it.
   if (!canonical.isNull() && Fits8Bit(canonical)) {
     part.headers += "Content-Transfer-Encoding: 8bit\r\n";
-    part.body = canonical;
-    if (!part.body.isEmpty() && !part.body.endsWith(kCrLf)) part.body += kCrLf;
+    part.body = canonical;  // the delimiter's own CR LF follows: the file's last line stays as it is
   } else {
     part.headers += "Content-Transfer-Encoding: base64\r\n";
     part.body = Base64Lines(data);
@@ -276,7 +275,7 @@ QByteArray DateText(const QDateTime& when) {
   const QDateTime date = when.isValid() ? when : QDateTime::currentDateTime();
   const int offset = date.offsetFromUtc() / 60;
   const QString zone = QStringLiteral("%1%2%3")
-                           .arg(offset < 0 ? u'-' : u'+')
+                           .arg(QChar(offset < 0 ? u'-' : u'+'))
                            .arg(std::abs(offset) / 60, 2, 10, QChar(u'0'))
                            .arg(std::abs(offset) % 60, 2, 10, QChar(u'0'));
   return (QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")) + zone).toLatin1();

@@ -168,7 +168,7 @@ QString TmMailer::About() const { return QStringLiteral("TmMailer 10 - SMTP with
 void TmMailer::AddExtraHeader(const QString& id, const QString& contents) {
   for (auto& header : m_extraHeaders)
     if (header.first.compare(id, Qt::CaseInsensitive) == 0) {
-      header = {id, contents};
+      header.second = contents;
       return;
     }
   m_extraHeaders.append({id, contents});
