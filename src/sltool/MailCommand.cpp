@@ -8,9 +8,9 @@
 namespace {
 
 const char* const kUsage =
-    "mail --host H --port P [--tls none|explicit|required|implicit] [--cafile F --cert F --key F\n"
-    "     [--key-password-env VAR]] [--user U --password-env VAR] --from A --to B[,C] --subject S\n"
-    "     [--body TEXT] [--attach FILE]... [--log FILE] [--save FILE]";
+    "mail --host H --port P [--tls none|explicit|required|implicit] [--cafile F --cert F --key F "
+    "[--key-password-env VAR]] [--user U --password-env VAR] --from A --to B[,C] --subject S [--body TEXT] "
+    "[--attach FILE]... [--log FILE] [--save FILE]";
 
 QString ErrorTypeName(sl::TSendErrorType type) {
   switch (type) {

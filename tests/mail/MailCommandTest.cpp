@@ -41,6 +41,22 @@ TEST(SltoolMail, SavesComposesAndSends) {
   EXPECT_TRUE(ReadFile(log).contains("MAIL FROM:<tool@example.org>"));
 }
 
+TEST(SltoolMail, SendsOverImplicitTlsWithLogin) {
+  TAiosmtpdServer server(QStringLiteral("implicit"), QStringLiteral("PLAIN"), QStringLiteral("tool"), QStringLiteral("secret-pw"));
+  ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+  const TTestCertificates& certificates = TestCertificates();
+  qputenv("SLTEST_SMTP_PASSWORD", "secret-pw");
+  qputenv("SLTEST_KEY_PASSWORD", TTestCertificates::kKeyPassword);
+  const RunResult sent = Sltool(Message(server.Port()) + QStringList{
+      "--tls", "implicit", "--cafile", certificates.folder + "/" + certificates.cert,
+      "--cert", certificates.folder + "/" + certificates.cert, "--key", certificates.folder + "/" + certificates.encryptedKey,
+      "--key-password-env", "SLTEST_KEY_PASSWORD", "--user", "tool", "--password-env", "SLTEST_SMTP_PASSWORD"});
+  EXPECT_EQ(sent.exitCode, 0) << sent.out.constData() << sent.err.constData();
+  ASSERT_EQ(server.Messages().size(), 1);
+  EXPECT_TRUE(server.Envelope(0)[QStringLiteral("tls")].toBool());
+  EXPECT_EQ(server.Envelope(0)[QStringLiteral("mechanism")].toString(), "PLAIN");
+}
+
 TEST(SltoolMail, PrintsEveryErrorOfTheList) {
   TFakeSmtpScript script;
   script.rejectedRecipients = {"b@example.org"};

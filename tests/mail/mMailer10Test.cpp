@@ -4,6 +4,9 @@
 #include "mail/mMailer10.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -141,6 +144,30 @@ TEST(Mailer, ServerFailuresBecomeOneSmtpErrorWithoutHanging) {
       EXPECT_EQ(server.Commands().last(), "QUIT");
     }
   }
+}
+
+TEST(Mailer, WaitingForTheServerKeepsEventsFlowing) {
+  TFakeSmtpScript silent;
+  silent.greet = false;
+  TFakeSmtpServer server(silent);
+  TmMailer mailer;
+  Address(mailer, server.Port());
+  mailer.Recipients = {{QString(), QStringLiteral("to@example.org")}};
+  mailer.ReadTimeout = 300;
+  // Without a progress handler the caller's pending events are processed...
+  bool timerFired = false;
+  QTimer::singleShot(0, [&] { timerFired = true; });
+  EXPECT_FALSE(mailer.Send());
+  EXPECT_TRUE(timerFired);
+  // ...with one, the handler is called instead.
+  int calls = 0;
+  timerFired = false;
+  QTimer::singleShot(0, [&] { timerFired = true; });
+  mailer.OnSending = [&](sl::TWorkMode, qint64) { ++calls; };
+  EXPECT_FALSE(mailer.Send());
+  EXPECT_GT(calls, 0);
+  EXPECT_FALSE(timerFired);
+  QCoreApplication::processEvents();
 }
 
 TEST(Mailer, TlsRequestedButUnavailableSendsNothing) {
