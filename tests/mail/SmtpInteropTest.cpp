@@ -19,10 +19,10 @@ namespace {
 const QString kUser = QStringLiteral("mailuser");
 const QString kPassword = QStringLiteral("Pässwort-42");
 
-std::unique_ptr<TmMailer> TlsMailer(const QString& root) {
+std::unique_ptr<TmMailer> TlsMailer(const QString& root, const char* keyPassword = nullptr) {
   const TTestCertificates& certificates = TestCertificates();
   return std::make_unique<TmMailer>(nullptr, certificates.folder, root, certificates.cert, certificates.encryptedKey,
-                                    QString::fromLatin1(TTestCertificates::kKeyPassword));
+                                    QString::fromLatin1(keyPassword ? keyPassword : TTestCertificates::kKeyPassword));
 }
 
 void Prepare(TmMailer& mailer, quint16 port, const QString& attachment) {
@@ -44,13 +44,14 @@ struct TModeCase {
   const char* serverMode;
   sl::TSecTransfer secure;
   const char* mechanism;  // "none": no login
+  bool keyPasswordFromEvent = false;  // the constructor's password is wrong, OnSSLPassword knows it
 };
 
 TEST(SmtpInterop, DeliversOverEveryModeAndMechanism) {
   const TModeCase cases[] = {
       {"plain", sl::stNone, "none"},           {"plain", sl::stExplicit, "LOGIN"},
       {"starttls", sl::stExplicit, "LOGIN"},   {"starttls", sl::stRequired, "PLAIN"},
-      {"implicit", sl::stImplicit, "CRAM-MD5"}, {"implicit", sl::stImplicit, "CRAM-SHA1"},
+      {"implicit", sl::stImplicit, "CRAM-MD5"}, {"implicit", sl::stImplicit, "CRAM-SHA1", true},
   };
   const QString attachment = WriteFile(QStringLiteral("report.log"), "Fehler: keine\nEnde\n");
   const QByteArray plainBase64 = QByteArray('\0' + kUser.toUtf8() + '\0' + kPassword.toUtf8()).toBase64();
@@ -60,7 +61,9 @@ TEST(SmtpInterop, DeliversOverEveryModeAndMechanism) {
     TAiosmtpdServer server(QString::fromLatin1(test.serverMode), QString::fromLatin1(test.mechanism), kUser, kPassword);
     ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
     const TTestCertificates& certificates = TestCertificates();
-    std::unique_ptr<TmMailer> mailer = TlsMailer(certificates.cert);
+    std::unique_ptr<TmMailer> mailer = TlsMailer(certificates.cert, test.keyPasswordFromEvent ? "wrong" : nullptr);
+    if (test.keyPasswordFromEvent)
+      mailer->OnSSLPassword = [] { return QString::fromLatin1(TTestCertificates::kKeyPassword); };
     Prepare(*mailer, server.Port(), attachment);
     mailer->SecureTransfer = test.secure;
     if (login) {

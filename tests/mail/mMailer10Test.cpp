@@ -139,6 +139,9 @@ TEST(Mailer, ServerFailuresBecomeOneSmtpErrorWithoutHanging) {
     EXPECT_EQ(mailer->ErrorList()[0].ErrType, sl::seSmtp);
     EXPECT_TRUE(mailer->ErrorList()[0].ErrMsg.startsWith(QString::fromUtf8(test.error)))
         << mailer->ErrorList()[0].ErrMsg.toStdString();
+    if (test.script.dropInData) {
+      EXPECT_EQ(WithPrefix(server.Commands(), "DATA").size(), 1);
+    }
     if (test.tls) {
       EXPECT_TRUE(WithPrefix(server.Commands(), "MAIL").isEmpty());
       EXPECT_EQ(server.Commands().last(), "QUIT");
