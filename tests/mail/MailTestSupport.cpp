@@ -82,7 +82,8 @@ TAiosmtpdServer::TAiosmtpdServer(const QString& mode, const QString& auth, const
     return;
   }
   const TTestCertificates& certificates = TestCertificates();
-  m_process.setProcessChannelMode(QProcess::SeparateChannels);
+  // The server's warnings go to a file: a full pipe would stall it.
+  m_process.setStandardErrorFile(m_out.filePath(QStringLiteral("server.err")));
   m_process.start(python, {kScripts + QStringLiteral("smtp_server.py"), QStringLiteral("--out"), m_out.path(),
                            QStringLiteral("--mode"), mode, QStringLiteral("--auth"), auth, QStringLiteral("--user"), user,
                            QStringLiteral("--password"), password, QStringLiteral("--cert"),
@@ -97,7 +98,7 @@ TAiosmtpdServer::TAiosmtpdServer(const QString& mode, const QString& auth, const
     output += m_process.readAllStandardOutput();
   }
   if (output.startsWith("PORT ")) m_port = static_cast<quint16>(output.mid(5).trimmed().toUInt());
-  if (m_port == 0) m_error = QStringLiteral("aiosmtpd did not start: ") + QString::fromUtf8(m_process.readAllStandardError());
+  if (m_port == 0) m_error = QStringLiteral("aiosmtpd did not start: ") + QString::fromUtf8(ReadFile(m_out.filePath(QStringLiteral("server.err"))));
 }
 
 TAiosmtpdServer::~TAiosmtpdServer() {
