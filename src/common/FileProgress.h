@@ -40,13 +40,21 @@ public:
   }
   void WaitFor() {
     std::unique_lock lock(m_mutex);
+    ++m_waiting;
     m_changed.wait(lock, [this] { return m_set; });
+    --m_waiting;
+  }
+  // Threads blocked in WaitFor right now.
+  int Waiting() const {
+    std::lock_guard lock(m_mutex);
+    return m_waiting;
   }
 
 private:
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
   bool m_set;
+  int m_waiting = 0;
 };
 
 }  // namespace sl
