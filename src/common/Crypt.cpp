@@ -8,6 +8,9 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <new>
+
 namespace sl {
 namespace {
 

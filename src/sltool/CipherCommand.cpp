@@ -4,6 +4,9 @@
 
 namespace {
 
+// Far beyond what any setting needs; keeps a typing slip from filling the memory.
+constexpr int kMaxLength = 65536;
+
 int RunCipher(const QStringList& args) {
   const QString verb = args.value(0);
   if (verb == QStringLiteral("encrypt") && (args.size() == 2 || args.size() == 3)) {
@@ -11,8 +14,8 @@ int RunCipher(const QStringList& args) {
     if (args.size() == 3) {
       bool ok = false;
       length = args[2].toInt(&ok);
-      if (!ok || length < 1) {
-        sltool::PrintError(QStringLiteral("sltool cipher: \"%1\" is not a positive length").arg(args[2]));
+      if (!ok || length < 1 || length > kMaxLength) {
+        sltool::PrintError(QStringLiteral("sltool cipher: \"%1\" is not a length from 1 to 65536").arg(args[2]));
         return 2;
       }
     }
