@@ -1,0 +1,37 @@
+// sltool cipher: enciphered strings as settings and task files hold them.
+#include "common/Crypt.h"
+#include "sltool/Command.h"
+
+namespace {
+
+// Far beyond what any setting needs; keeps a typing slip from filling the memory.
+constexpr int kMaxLength = 65536;
+
+int RunCipher(const QStringList& args) {
+  const QString verb = args.value(0);
+  if (verb == QStringLiteral("encrypt") && (args.size() == 2 || args.size() == 3)) {
+    int length = sl::DefaultCipherLength;
+    if (args.size() == 3) {
+      bool ok = false;
+      length = args[2].toInt(&ok);
+      if (!ok || length < 1 || length > kMaxLength) {
+        sltool::PrintError(QStringLiteral("sltool cipher: \"%1\" is not a length from 1 to 65536").arg(args[2]));
+        return 2;
+      }
+    }
+    sltool::Print(sl::EncryptString(args[1], length));
+    return 0;
+  }
+  if (verb == QStringLiteral("decrypt") && args.size() == 2) {
+    sltool::Print(sl::DecryptString(args[1]));
+    return 0;
+  }
+  return sltool::UsageError(QStringLiteral("cipher"));
+}
+
+}  // namespace
+
+SLTOOL_COMMAND(cipher, QStringLiteral("cipher"),
+               QStringLiteral("cipher encrypt TEXT [LENGTH]\n"
+                              "cipher decrypt STRING"),
+               RunCipher);
