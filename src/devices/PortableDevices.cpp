@@ -3,7 +3,10 @@
 #include "common/Translation.h"
 #include "platform/Clock.h"
 
+#include <QSet>
 #include <QThread>
+
+#include <limits>
 
 namespace sl {
 namespace {
@@ -145,10 +148,11 @@ QString TPortableDeviceObject::Path() {
   QString path = DisplayName();
   QString parentId = ParentID();
   // A device that reports a cycle of parents must not hang the walk.
-  for (int steps = 0; steps < m_content->ObjectCount(); ++steps) {
-    if (parentId.isEmpty() || SameText(parentId, kDeviceObjectId)) break;
+  QSet<const TPortableDeviceObject*> visited{this};
+  while (!parentId.isEmpty() && !SameText(parentId, kDeviceObjectId)) {
     TPortableDeviceObject* parent = m_content->GetObjectByID(parentId);
-    if (!parent) break;
+    if (!parent || visited.contains(parent)) break;
+    visited.insert(parent);
     path = parent->DisplayName() + u'\\' + path;
     parentId = parent->ParentID();
   }
@@ -175,6 +179,32 @@ TPortableDeviceObject* TPortableDeviceObject::GetChildByName(const QString& name
     if (SameText(object->ObjectName(), name)) return object;
   }
   return nullptr;
+}
+
+HResult TPortableDeviceObject::OpenStream(TContentStreamPtr* stream, quint32* bufferSize) {
+  stream->reset();
+  *bufferSize = 0;
+  const HResult result = m_content->Device()->Connection()->GetStream(m_objectId, stream, bufferSize);
+  if (Failed(result)) {
+    stream->reset();
+    *bufferSize = 0;
+  } else if (!*stream) {
+    return kResultPointer;
+  }
+  return result;
+}
+
+HResult TPortableDeviceObject::ReadFileInfo(TFileInfo& info, bool getStream) {
+  info = TFileInfo();
+  info.FileName = DisplayName();
+  info.FileSize = static_cast<qint64>(std::min<quint64>(Size(), std::numeric_limits<qint64>::max()));
+  info.LastWriteTime = LastWriteTime();
+  if (ObjectType() != otFile) {
+    info.FileAttr = kAttributeDirectory;
+    return kResultOk;
+  }
+  info.FileAttr = kAttributeNormal;
+  return getStream ? OpenStream(&info.Stream, &info.BufferSize) : kResultOk;
 }
 
 // ---------------------------------------------------------------------------------------

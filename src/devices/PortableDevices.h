@@ -16,9 +16,6 @@
 
 namespace sl {
 
-struct TFileData;
-struct TFileStreamData;
-
 class TPortableDeviceManager;
 class TPortableDevice;
 class TPortableDeviceContent;
@@ -81,10 +78,50 @@ public:
   // The child whose object name equals name, compared without case.
   TPortableDeviceObject* GetChildByName(const QString& name) const;
 
-  // Fills the record for copying (name, size, times, attributes) and, for a file when
-  // getStream is set, opens its contents. Returns the result code.
-  HResult GetFileData(TFileData& fileData, bool getStream);
-  HResult GetFileStream(TFileStreamData& streamData);
+  // What a file record for copying gets from this object.
+  struct TFileInfo {
+    QString FileName;
+    qint64 FileSize = 0;
+    std::uint32_t FileAttr = 0;
+    QDateTime LastWriteTime;  // local time
+    TContentStreamPtr Stream;
+    quint32 BufferSize = 0;
+  };
+  static constexpr std::uint32_t kAttributeDirectory = 16;
+  static constexpr std::uint32_t kAttributeNormal = 128;
+
+  // Name, size, time and attributes and, for a file when getStream is set, its contents
+  // with the buffer size the device recommends. Returns the result of opening the contents.
+  HResult ReadFileInfo(TFileInfo& info, bool getStream);
+
+  // Fills a file record (TFileData: FileName, FileSize, FileAttr, TimeStamps with
+  // SetTimeStamps, StreamData) from ReadFileInfo. The device's creation time is not used:
+  // both times are the last write time.
+  template <class TFileDataRecord>
+  HResult GetFileData(TFileDataRecord& fileData, bool getStream) {
+    fileData.Reset();
+    TFileInfo info;
+    const HResult result = ReadFileInfo(info, getStream);
+    fileData.FileName = info.FileName;
+    fileData.FileSize = info.FileSize;
+    fileData.TimeStamps.SetTimeStamps(info.LastWriteTime, info.LastWriteTime);
+    fileData.FileAttr = info.FileAttr;
+    fileData.StreamData.FileStream = std::move(info.Stream);
+    fileData.StreamData.BufferSize = info.BufferSize;
+    return result;
+  }
+
+  // Opens the contents into a stream record (TFileStreamData: FileStream, BufferSize).
+  template <class TFileStreamRecord>
+  HResult GetFileStream(TFileStreamRecord& streamData) {
+    streamData.Reset();
+    quint32 bufferSize = 0;
+    const HResult result = OpenStream(&streamData.FileStream, &bufferSize);
+    streamData.BufferSize = bufferSize;
+    return result;
+  }
+
+  HResult OpenStream(TContentStreamPtr* stream, quint32* bufferSize);
 
 private:
   friend class TPortableDeviceContent;
