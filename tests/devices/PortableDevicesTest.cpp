@@ -165,6 +165,10 @@ TEST(PortableDeviceContentTest, WalksDepthFirstAndRecordsFailingFolders) {
 
 TEST(PortableDeviceContentTest, PathLookupIgnoresCaseAndRefusesColonsAndEmptyParts) {
   PhoneFixture fixture;
+  // Names with colons exist, but a path with a colon is never looked up.
+  fixture.backend->AddStorage(*fixture.phone, "s3", "C:");
+  fixture.backend->AddFolder(*fixture.phone, "s3", "f5", "DCIM");
+  fixture.backend->AddFolder(*fixture.phone, "s1", "f6", "DC:IM");
   TPortableDeviceManager manager(fixture.backend);
   TPortableDeviceContent* content = manager.GetDevice(0)->Content();
   content->Refresh();
