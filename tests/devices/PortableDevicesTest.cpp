@@ -439,3 +439,31 @@ TEST(DeviceResultTest, ResultTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace sl;
+
+TEST(CompositeDeviceBackendTest, ListsAllBackendsAndRoutesByDevice) {
+  auto first = std::make_shared<TFakeDeviceBackend>();
+  auto second = std::make_shared<TFakeDeviceBackend>();
+  auto broken = std::make_shared<TFakeDeviceBackend>();
+  first->AddDevice("a", "Camera");
+  TFakeDeviceBackend::TFakeDevice& player = second->AddDevice("b", "Player");
+  player.Description = "Music";
+  broken->AddDevice("c", "Hidden");
+  broken->ListError = kResultFail;
+  TPortableDeviceManager manager(std::make_shared<TCompositeDeviceBackend>(
+      std::vector<TDeviceBackendPtr>{first, broken, second}));
+  ASSERT_EQ(manager.DeviceCount(), 2);
+  EXPECT_EQ(manager.FriendlyName(1), "Player");
+  EXPECT_EQ(manager.GetDevice(1)->Description(), "Music");
+  EXPECT_EQ(player.OpenCount, 1);
+
+  // Only when every backend fails is the listing a failure.
+  TCompositeDeviceBackend onlyBroken({broken});
+  QStringList ids;
+  EXPECT_EQ(onlyBroken.GetDevices(&ids), kResultFail);
+}
+
+}  // namespace
