@@ -2,6 +2,7 @@
 
 #include "common/Translation.h"
 #include "devices/ContentTypes.h"
+#include "devices/PushedContentStream.h"
 #include "platform/ErrorCodes.h"
 
 #include <QDateTime>
@@ -9,12 +10,9 @@
 
 #include <libmtp.h>
 
-#include <condition_variable>
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <deque>
 #include <mutex>
-#include <thread>
 
 namespace sl {
 
@@ -74,91 +72,23 @@ struct MtpSession {
   std::mutex lock;  // the library is not safe for concurrent use of one device
 };
 
-// Pulls a file out of the library's push interface: a worker thread runs the transfer and
-// hands blocks to the reader through a small queue.
-class MtpStream final : public TContentStream {
-public:
-  MtpStream(std::shared_ptr<MtpSession> session, std::uint32_t handle)
-      : m_session(std::move(session)), m_handle(handle) {}
-
-  ~MtpStream() override {
-    {
-      std::lock_guard guard(m_lock);
-      m_cancelled = true;
-    }
-    m_changed.notify_all();
-    if (m_worker.joinable()) m_worker.join();
-  }
-
-  qint64 Read(char* buffer, qint64 count, std::uint32_t* error) override {
-    if (!m_worker.joinable()) m_worker = std::thread([this] { Transfer(); });
-    std::unique_lock guard(m_lock);
-    m_changed.wait(guard, [this] { return !m_blocks.empty() || m_done; });
-    if (m_blocks.empty()) {
-      if (m_error == 0) return 0;
-      if (error) *error = m_error;
-      return -1;
-    }
-    qint64 done = 0;
-    while (done < count && !m_blocks.empty()) {
-      QByteArray& block = m_blocks.front();
-      const qint64 take = std::min<qint64>(count - done, block.size() - m_offset);
-      std::memcpy(buffer + done, block.constData() + m_offset, static_cast<size_t>(take));
-      done += take;
-      m_offset += take;
-      if (m_offset == block.size()) {
-        m_buffered -= block.size();
-        m_blocks.pop_front();
-        m_offset = 0;
-      }
-    }
-    m_changed.notify_all();
-    return done;
-  }
-
-private:
-  static constexpr qint64 kQueueLimit = 4 * 1024 * 1024;
-
-  static uint16_t Put(void*, void* priv, uint32_t length, unsigned char* data, uint32_t* taken) {
-    auto* self = static_cast<MtpStream*>(priv);
-    std::unique_lock guard(self->m_lock);
-    self->m_changed.wait(guard, [self] { return self->m_buffered < kQueueLimit || self->m_cancelled; });
-    if (self->m_cancelled) return LIBMTP_HANDLER_RETURN_CANCEL;
-    self->m_blocks.emplace_back(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
-    self->m_buffered += length;
-    *taken = length;
-    self->m_changed.notify_all();
-    return LIBMTP_HANDLER_RETURN_OK;
-  }
-
-  void Transfer() {
-    std::uint32_t error = 0;
-    {
-      std::lock_guard device(m_session->lock);
-      LIBMTP_Clear_Errorstack(m_session->device);
-      if (LIBMTP_Get_File_To_Handler(m_session->device, m_handle, &MtpStream::Put, this, nullptr, nullptr) != 0) {
-        const HResult result = m_session->TakeErrors(nullptr, platform::kErrorReadFault);
-        error = static_cast<std::uint32_t>(result) & 0xFFFFu;
-      }
-    }
-    std::lock_guard guard(m_lock);
-    m_error = error;
-    m_done = true;
-    m_changed.notify_all();
-  }
-
-  std::shared_ptr<MtpSession> m_session;
-  std::uint32_t m_handle;
-  std::thread m_worker;
-  std::mutex m_lock;
-  std::condition_variable m_changed;
-  std::deque<QByteArray> m_blocks;
-  qint64 m_offset = 0;
-  qint64 m_buffered = 0;
-  bool m_done = false;
-  bool m_cancelled = false;
-  std::uint32_t m_error = 0;
-};
+// Streams a file through the library's handler interface, block by block.
+TContentStreamPtr MakeMtpStream(std::shared_ptr<MtpSession> session, std::uint32_t handle) {
+  return std::make_shared<TPushedContentStream>([session, handle](const TPushedContentStream::TSink& sink) {
+    std::lock_guard device(session->lock);
+    LIBMTP_Clear_Errorstack(session->device);
+    MTPDataPutFunc put = [](void*, void* priv, uint32_t length, unsigned char* data, uint32_t* taken) -> uint16_t {
+      const auto& target = *static_cast<const TPushedContentStream::TSink*>(priv);
+      if (!target(reinterpret_cast<const char*>(data), length)) return LIBMTP_HANDLER_RETURN_CANCEL;
+      *taken = length;
+      return LIBMTP_HANDLER_RETURN_OK;
+    };
+    if (LIBMTP_Get_File_To_Handler(session->device, handle, put, const_cast<TPushedContentStream::TSink*>(&sink),
+                                   nullptr, nullptr) == 0)
+      return std::uint32_t{0};
+    return static_cast<std::uint32_t>(session->TakeErrors(nullptr, platform::kErrorReadFault)) & 0xFFFFu;
+  });
+}
 
 struct MtpItem {
   std::uint32_t storage = 0;
@@ -193,7 +123,14 @@ TContentType ContentTypeOf(const MtpItem& item) {
 
 class MtpConnection final : public TDeviceConnection {
 public:
-  MtpConnection(std::shared_ptr<MtpSession> session, QString name) : m_session(std::move(session)), m_name(std::move(name)) {}
+  // Storages and listed objects are kept here, so that their properties can be read while
+  // a stream holds the device; only device properties and listings wait for it.
+  MtpConnection(std::shared_ptr<MtpSession> session, QString name) : m_session(std::move(session)), m_name(std::move(name)) {
+    for (LIBMTP_devicestorage_t* storage = m_session->device->storage; storage; storage = storage->next) {
+      const char* text = storage->StorageDescription ? storage->StorageDescription : storage->VolumeIdentifier;
+      m_storages.emplace_back(storage->id, text ? QString::fromUtf8(text) : QString());
+    }
+  }
 
   HResult Close() override {
     m_items.clear();
@@ -204,13 +141,12 @@ public:
   HResult EnumObjects(const QString& parentId, QStringList* childIds) override {
     childIds->clear();
     if (!m_session) return HResultFromWin32(platform::kErrorInvalidHandle);
-    std::lock_guard guard(m_session->lock);
-    LIBMTP_mtpdevice_t* device = m_session->device;
     if (parentId == kDeviceObjectId) {
-      for (LIBMTP_devicestorage_t* storage = device->storage; storage; storage = storage->next)
-        childIds->append(StorageId(storage->id));
+      for (const auto& storage : m_storages) childIds->append(StorageId(storage.first));
       return kResultOk;
     }
+    std::lock_guard guard(m_session->lock);
+    LIBMTP_mtpdevice_t* device = m_session->device;
     std::uint32_t storage = 0, folder = LIBMTP_FILES_AND_FOLDERS_ROOT, value = 0;
     if (ParseId(parentId, u's', &value)) {
       storage = value;
@@ -276,7 +212,7 @@ public:
     const auto it = m_items.constFind(objectId);
     if (!ParseId(objectId, u'o', &handle) || it == m_items.constEnd() || it->type == LIBMTP_FILETYPE_FOLDER)
       return HResultFromWin32(platform::kErrorInvalidParameter);
-    *stream = std::make_shared<MtpStream>(m_session, handle);
+    *stream = MakeMtpStream(m_session, handle);
     *bufferSize = TMtpDeviceBackend::kBufferSize;
     return kResultOk;
   }
@@ -305,18 +241,14 @@ private:
     return kResultOk;
   }
 
-  HResult StorageValue(std::uint32_t id, TPropertyKey key, QVariant* value) {
-    std::lock_guard guard(m_session->lock);
-    LIBMTP_devicestorage_t* storage = m_session->device->storage;
-    while (storage && storage->id != id) storage = storage->next;
-    if (!storage) return HResultFromWin32(platform::kErrorNotFound);
+  HResult StorageValue(std::uint32_t id, TPropertyKey key, QVariant* value) const {
+    const auto it = std::find_if(m_storages.begin(), m_storages.end(), [id](const auto& s) { return s.first == id; });
+    if (it == m_storages.end()) return HResultFromWin32(platform::kErrorNotFound);
     switch (key) {
       case pkParentID: *value = kDeviceObjectId; break;
-      case pkName: {
-        const char* name = storage->StorageDescription ? storage->StorageDescription : storage->VolumeIdentifier;
-        if (name) *value = QString::fromUtf8(name);
+      case pkName:
+        if (!it->second.isEmpty()) *value = it->second;
         break;
-      }
       case pkContentType: *value = ContentTypeGuid(ctFunctionalObject); break;
       default: break;
     }
@@ -325,6 +257,7 @@ private:
 
   std::shared_ptr<MtpSession> m_session;
   QString m_name;
+  std::vector<std::pair<std::uint32_t, QString>> m_storages;
   QHash<QString, MtpItem> m_items;
 };
 
