@@ -58,6 +58,8 @@ QString Hex(std::uint32_t code) { return QStringLiteral("0x%1").arg(code, 8, 16,
 
 }  // namespace
 
+QString KnownSystemErrorMessage(std::uint32_t code) { return KnownMessage(code); }
+
 QString SystemErrorMessage(std::uint32_t code) {
   const QString message = KnownMessage(code);
   return message.isEmpty() ? UnitsTr("Error code") + QStringLiteral(" = ") + Hex(code) : message;

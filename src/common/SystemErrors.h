@@ -12,5 +12,7 @@ namespace sl {
 QString SystemErrorText(std::uint32_t code);
 // The message alone ("Error code = 0x%.8x" for a code without a message).
 QString SystemErrorMessage(std::uint32_t code);
+// The message, or an empty text when the system has none for code.
+QString KnownSystemErrorMessage(std::uint32_t code);
 
 }  // namespace sl
