@@ -4,7 +4,10 @@
 
 namespace sl {
 
-QString SystemErrorMessage(std::uint32_t code) {
+namespace {
+
+// The system's text, empty when it has none.
+QString KnownMessage(std::uint32_t code) {
   using namespace platform;
   switch (code) {
     case kErrorSuccess: return UnitsTr("The operation completed successfully.");
@@ -44,12 +47,26 @@ QString SystemErrorMessage(std::uint32_t code) {
     case kErrorDiskQuotaExceeded: return UnitsTr("Disk quota exceeded.");
     case kErrorLogonFailure: return UnitsTr("The user name or password is incorrect.");
     case kErrorTimeout: return UnitsTr("This operation returned because the timeout period expired.");
-    default: return UnitsTr("Unknown error");
+    case kErrorNotSameDevice: return UnitsTr("The system cannot move the file to a different disk drive.");
+    case kErrorFileTooLarge: return UnitsTr("The file size exceeds the limit allowed and cannot be saved.");
+    case kErrorCantResolveFilename: return UnitsTr("The name of the file cannot be resolved by the system.");
+    default: return QString();
   }
 }
 
+QString Hex(std::uint32_t code) { return QStringLiteral("0x%1").arg(code, 8, 16, QLatin1Char('0')); }
+
+}  // namespace
+
+QString SystemErrorMessage(std::uint32_t code) {
+  const QString message = KnownMessage(code);
+  return message.isEmpty() ? UnitsTr("Error code") + QStringLiteral(" = ") + Hex(code) : message;
+}
+
 QString SystemErrorText(std::uint32_t code) {
-  return SystemErrorMessage(code) + QStringLiteral(" (0x%1)").arg(code, 8, 16, QLatin1Char('0'));
+  const QString message = KnownMessage(code);
+  if (message.isEmpty()) return UnitsTr("Error code") + QStringLiteral(" = ") + Hex(code);
+  return message + QStringLiteral(" (") + Hex(code) + u')';
 }
 
 }  // namespace sl

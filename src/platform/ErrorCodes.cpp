@@ -34,6 +34,9 @@ std::uint32_t SystemErrorFromErrno(int errnoValue) {
     case EIO: return kErrorIoDevice;
     case ENOTSUP: return kErrorNotSupported;
     case EILSEQ: return kErrorInvalidName;
+    case EFBIG: return kErrorFileTooLarge;
+    case EXDEV: return kErrorNotSameDevice;
+    case ELOOP: return kErrorCantResolveFilename;
     default: return kErrorGenFailure;
   }
 }

@@ -43,6 +43,9 @@ enum SystemError : std::uint32_t {
   kErrorLogonFailure = 1326,
   kErrorDiskQuotaExceeded = 1295,
   kErrorTimeout = 1460,
+  kErrorNotSameDevice = 17,
+  kErrorFileTooLarge = 223,
+  kErrorCantResolveFilename = 1921,
 };
 
 // Maps an errno value onto the project's code (unknown values give kErrorGenFailure).

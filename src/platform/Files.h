@@ -1,0 +1,68 @@
+#pragma once
+// File metadata and raw file access. Times are Windows file times (100-ns intervals since
+// 1601-01-01 UTC), attributes Windows file attributes, errors the project's error codes.
+// Paths are passed to the system unchanged.
+#include <QString>
+#include <cstdint>
+
+namespace platform {
+
+// Windows file attributes as the records keep them.
+enum FileAttribute : std::uint32_t {
+  kFileAttributeReadOnly = 0x1,
+  kFileAttributeHidden = 0x2,
+  kFileAttributeSystem = 0x4,
+  kFileAttributeDirectory = 0x10,
+  kFileAttributeArchive = 0x20,
+  kFileAttributeNormal = 0x80,
+  kFileAttributeReparsePoint = 0x400,
+};
+
+struct FileAttributeData {
+  std::uint32_t attributes = 0;
+  std::uint64_t creationTime = 0;
+  std::uint64_t lastAccessTime = 0;
+  std::uint64_t lastWriteTime = 0;
+  std::int64_t size = 0;
+};
+
+// Metadata of path; followLinks queries the final target of a symbolic link.
+std::uint32_t QueryFileAttributes(const QString& path, bool followLinks, FileAttributeData& data);
+
+// Sets the access and write time (nullptr leaves a time alone). The creation time cannot
+// be set on every file system and is then ignored.
+std::uint32_t SetFileTimes(const QString& path, const std::uint64_t* creationTime,
+                           const std::uint64_t* lastAccessTime, const std::uint64_t* lastWriteTime,
+                           bool followLinks);
+
+// Applies the read-only attribute to the owner's write permission (other attributes have
+// no place on disk).
+std::uint32_t SetFileAttributes(const QString& path, std::uint32_t attributes);
+
+// Permission bits of a file (the POSIX mode), to copy them to another file.
+std::uint32_t GetFileMode(const QString& path, std::uint32_t& mode);
+std::uint32_t SetFileMode(const QString& path, std::uint32_t mode);
+
+// True when both paths name the same existing file (also through links).
+bool IsSameFile(const QString& first, const QString& second);
+
+// Raw file handles.
+enum class FileOpen { Read, Write, ReadWrite };
+struct FileHandleResult {
+  int handle = -1;
+  std::uint32_t error = 0;
+};
+// Opens an existing file.
+FileHandleResult OpenFile(const QString& path, FileOpen access);
+// Creates or truncates a file for reading and writing; permissions from mode (before umask).
+FileHandleResult CreateFile(const QString& path, std::uint32_t mode);
+// Both transfer everything they can: done is the count moved before an error or the end.
+std::uint32_t ReadFile(int handle, void* buffer, std::int64_t count, std::int64_t& done);
+std::uint32_t WriteFile(int handle, const void* buffer, std::int64_t count, std::int64_t& done);
+// origin: 0 begin, 1 current, 2 end.
+std::uint32_t SeekFile(int handle, std::int64_t offset, int origin, std::int64_t& position);
+std::uint32_t FileSize(int handle, std::int64_t& size);
+std::uint32_t TruncateFile(int handle, std::int64_t size);
+std::uint32_t CloseFile(int handle);
+
+}  // namespace platform

@@ -1,0 +1,192 @@
+#include "platform/ErrorCodes.h"
+#include "platform/Files.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr std::int64_t kEpochDifference = 116444736000000000LL;  // 1601 to 1970 in 100 ns
+constexpr std::int64_t kTicksPerSecond = 10000000LL;
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+std::uint32_t LastError() { return SystemErrorFromErrno(errno); }
+
+std::uint64_t ToFileTime(std::int64_t seconds, std::int64_t nanoseconds) {
+  const std::int64_t ticks = seconds * kTicksPerSecond + nanoseconds / 100 + kEpochDifference;
+  return ticks < 0 ? 0 : static_cast<std::uint64_t>(ticks);
+}
+
+timespec ToTimespec(std::uint64_t fileTime) {
+  const std::int64_t ticks = static_cast<std::int64_t>(fileTime) - kEpochDifference;
+  std::int64_t seconds = ticks / kTicksPerSecond;
+  std::int64_t rest = ticks % kTicksPerSecond;
+  if (rest < 0) {
+    rest += kTicksPerSecond;
+    --seconds;
+  }
+  timespec result{};
+  result.tv_sec = static_cast<time_t>(seconds);
+  result.tv_nsec = static_cast<long>(rest * 100);
+  return result;
+}
+
+}  // namespace
+
+std::uint32_t QueryFileAttributes(const QString& path, bool followLinks, FileAttributeData& data) {
+  data = FileAttributeData();
+  struct statx info {};
+  const int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
+  if (statx(AT_FDCWD, Native(path).constData(), flags, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+    return LastError();
+  const mode_t mode = info.stx_mode;
+  if (S_ISDIR(mode))
+    data.attributes |= kFileAttributeDirectory;
+  else
+    data.attributes |= kFileAttributeArchive;  // no file system here clears it
+  if (S_ISLNK(mode)) data.attributes |= kFileAttributeReparsePoint;
+  if (!(mode & S_IWUSR)) data.attributes |= kFileAttributeReadOnly;
+  const qsizetype slash = path.lastIndexOf(u'/');
+  const QStringView name = QStringView(path).mid(slash + 1);
+  if (name.startsWith(u'.') && name != u"." && name != u"..") data.attributes |= kFileAttributeHidden;
+
+  data.lastWriteTime = ToFileTime(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+  data.lastAccessTime = ToFileTime(info.stx_atime.tv_sec, info.stx_atime.tv_nsec);
+  // Without a birth time the write time is the best guess for the creation time.
+  data.creationTime = (info.stx_mask & STATX_BTIME) ? ToFileTime(info.stx_btime.tv_sec, info.stx_btime.tv_nsec)
+                                                    : data.lastWriteTime;
+  data.size = S_ISDIR(mode) ? 0 : static_cast<std::int64_t>(info.stx_size);
+  return kErrorSuccess;
+}
+
+std::uint32_t SetFileTimes(const QString& path, const std::uint64_t* creationTime,
+                           const std::uint64_t* lastAccessTime, const std::uint64_t* lastWriteTime,
+                           bool followLinks) {
+  timespec times[2];
+  times[0] = lastAccessTime ? ToTimespec(*lastAccessTime) : timespec{0, UTIME_OMIT};
+  times[1] = lastWriteTime ? ToTimespec(*lastWriteTime) : timespec{0, UTIME_OMIT};
+  const int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
+  if (utimensat(AT_FDCWD, Native(path).constData(), times, flags) != 0) return LastError();
+  return kErrorSuccess;
+}
+
+std::uint32_t SetFileAttributes(const QString& path, std::uint32_t attributes) {
+  struct stat info {};
+  const QByteArray native = Native(path);
+  if (stat(native.constData(), &info) != 0) return LastError();
+  mode_t mode = info.st_mode & 07777;
+  if (attributes & kFileAttributeReadOnly)
+    mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+  else
+    mode |= S_IWUSR;
+  if (chmod(native.constData(), mode) != 0) return LastError();
+  return kErrorSuccess;
+}
+
+std::uint32_t GetFileMode(const QString& path, std::uint32_t& mode) {
+  struct stat info {};
+  mode = 0;
+  if (stat(Native(path).constData(), &info) != 0) return LastError();
+  mode = info.st_mode & 07777;
+  return kErrorSuccess;
+}
+
+std::uint32_t SetFileMode(const QString& path, std::uint32_t mode) {
+  if (chmod(Native(path).constData(), static_cast<mode_t>(mode & 07777)) != 0) return LastError();
+  return kErrorSuccess;
+}
+
+bool IsSameFile(const QString& first, const QString& second) {
+  struct stat a {}, b {};
+  if (stat(Native(first).constData(), &a) != 0 || stat(Native(second).constData(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+FileHandleResult OpenFile(const QString& path, FileOpen access) {
+  int flags = O_CLOEXEC;
+  switch (access) {
+    case FileOpen::Read: flags |= O_RDONLY; break;
+    case FileOpen::Write: flags |= O_WRONLY; break;
+    case FileOpen::ReadWrite: flags |= O_RDWR; break;
+  }
+  FileHandleResult result;
+  do result.handle = ::open(Native(path).constData(), flags);
+  while (result.handle < 0 && errno == EINTR);
+  if (result.handle < 0) result.error = LastError();
+  return result;
+}
+
+FileHandleResult CreateFile(const QString& path, std::uint32_t mode) {
+  FileHandleResult result;
+  do result.handle = ::open(Native(path).constData(), O_CLOEXEC | O_RDWR | O_CREAT | O_TRUNC, static_cast<mode_t>(mode));
+  while (result.handle < 0 && errno == EINTR);
+  if (result.handle < 0) result.error = LastError();
+  return result;
+}
+
+std::uint32_t ReadFile(int handle, void* buffer, std::int64_t count, std::int64_t& done) {
+  done = 0;
+  if (count <= 0) return kErrorSuccess;
+  for (;;) {
+    const ssize_t got = ::read(handle, buffer, static_cast<size_t>(count));
+    if (got >= 0) {
+      done = got;
+      return kErrorSuccess;
+    }
+    if (errno != EINTR) return LastError();
+  }
+}
+
+std::uint32_t WriteFile(int handle, const void* buffer, std::int64_t count, std::int64_t& done) {
+  done = 0;
+  const char* bytes = static_cast<const char*>(buffer);
+  while (done < count) {
+    const ssize_t put = ::write(handle, bytes + done, static_cast<size_t>(count - done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    if (put == 0) return kErrorDiskFull;
+    done += put;
+  }
+  return kErrorSuccess;
+}
+
+std::uint32_t SeekFile(int handle, std::int64_t offset, int origin, std::int64_t& position) {
+  const int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+  const off_t result = ::lseek(handle, static_cast<off_t>(offset), whence);
+  if (result < 0) {
+    position = -1;
+    return LastError();
+  }
+  position = result;
+  return kErrorSuccess;
+}
+
+std::uint32_t FileSize(int handle, std::int64_t& size) {
+  struct stat info {};
+  size = 0;
+  if (fstat(handle, &info) != 0) return LastError();
+  size = info.st_size;
+  return kErrorSuccess;
+}
+
+std::uint32_t TruncateFile(int handle, std::int64_t size) {
+  if (ftruncate(handle, static_cast<off_t>(size)) != 0) return LastError();
+  return kErrorSuccess;
+}
+
+std::uint32_t CloseFile(int handle) {
+  if (handle < 0) return kErrorInvalidHandle;
+  // Linux releases the descriptor even when close reports an error; never retry.
+  if (::close(handle) != 0 && errno != EINTR) return LastError();
+  return kErrorSuccess;
+}
+
+}  // namespace platform

@@ -1,0 +1,2 @@
+#include "devstow/ArchiveLayout.h"
+#include <gtest/gtest.h>
