@@ -81,6 +81,7 @@ qint64 TFaultInjectingStream::Read(char* buffer, qint64 count, std::uint32_t* er
   else
     std::memcpy(buffer, m_data.constData() + position, size_t(take));
   m_position = position + take;
+  if (m_onRead) m_onRead(position + take);
   return take;
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace sltest {
 
@@ -28,6 +29,8 @@ public:
   void FailAfter(std::int64_t bytes, std::uint32_t error);
   // After this many bytes the data ends.
   void EndAfter(std::int64_t bytes);
+  // Called (on the reading thread) after each read block with the bytes read so far.
+  void SetOnRead(std::function<void(std::int64_t position)> handler) { m_onRead = std::move(handler); }
   // At most this many bytes per Read (0: as many as asked).
   void SetMaxBlock(std::int64_t bytes) { m_maxBlock = bytes; }
 
@@ -48,6 +51,7 @@ private:
   std::int64_t m_maxBlock = 0;
   std::atomic<std::int64_t> m_position{0};
   std::atomic<bool> m_committed{false};
+  std::function<void(std::int64_t)> m_onRead;
 };
 
 }  // namespace sltest
