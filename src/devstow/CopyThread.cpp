@@ -137,10 +137,37 @@ bool TCopyThread::WriteDestination(const char* data, std::int64_t count, int exc
 bool TCopyThread::CopyData() {
   std::int64_t remaining = m_srcSize;
   bool ok = true;
+  // A plain copy of a local file runs inside the kernel as cp does; only zip entries need
+  // the CRC of the data, so they always pass through the buffer.
+  const int handle = m_zipCompress ? -1 : SourceHandle();
+  bool direct = handle >= 0;
   while (remaining > 0) {
     if (!ContinueCopy()) {
       ok = false;
       break;
+    }
+    if (direct) {
+      std::int64_t copied = 0;
+      try {
+        copied = m_dest->CopyFrom(handle, std::min<std::int64_t>(m_bufSize, remaining));
+      } catch (const EWriteFileStreamError& e) {
+        Fail(e.ErrorCode() == platform::kErrorDiskFull ? ceDiskFull : ceWrite, 0, e.Message());
+        ok = false;
+        break;
+      }
+      if (copied < 0) {
+        direct = false;
+        continue;
+      }
+      if (copied == 0) {
+        Fail(ceReadSource, platform::kErrorHandleEof);
+        ok = false;
+        break;
+      }
+      m_uTotal += copied;
+      Progress(acCopy, m_uTotal);
+      remaining -= copied;
+      continue;
     }
     const std::int64_t got = ReadSource(m_buffer.data(), std::min<std::int64_t>(m_bufSize, remaining));
     if (got < 0) {

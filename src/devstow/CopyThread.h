@@ -159,6 +159,8 @@ protected:
   // Up to count bytes; 0 at the end; -1 after recording the failure.
   virtual std::int64_t ReadSource(char* buffer, std::int64_t count) = 0;
   virtual void FinishFile() = 0;
+  // A local file descriptor behind the source, or -1.
+  virtual int SourceHandle() const { return -1; }
 
   // Records the first failure of the copy; a plain system code gains facility 7.
   void Fail(int code, std::uint32_t sysError = 0, const QString& message = QString());
@@ -243,6 +245,7 @@ protected:
   bool OpenStreams() override;
   std::int64_t ReadSource(char* buffer, std::int64_t count) override;
   void FinishFile() override;
+  int SourceHandle() const override { return m_source ? m_source->FileHandle() : -1; }
 
 private:
   sl::TFileData m_sourceFileData;

@@ -51,6 +51,22 @@ std::int64_t TWriteFileStream::Write(const void* buffer, std::int64_t count) {
   return done;
 }
 
+std::int64_t TWriteFileStream::CopyFrom(int sourceHandle, std::int64_t count) {
+  for (;;) {
+    const ssize_t copied = ::copy_file_range(sourceHandle, nullptr, m_handle, nullptr, size_t(count), 0);
+    if (copied >= 0) return copied;
+    switch (errno) {
+      case EINTR: continue;
+      case EXDEV:
+      case EINVAL:
+      case ENOSYS:
+      case EOPNOTSUPP:
+      case EBADF: return -1;
+      default: RaiseErrno();
+    }
+  }
+}
+
 std::int64_t TWriteFileStream::Seek(std::int64_t offset, int origin) {
   const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
   const off_t position = ::lseek(m_handle, off_t(offset), whence);

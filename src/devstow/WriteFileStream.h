@@ -38,6 +38,10 @@ public:
   // origin: 0 begin, 1 current position, 2 end. Returns the new position.
   std::int64_t Seek(std::int64_t offset, int origin);
   std::int64_t Position() { return Seek(0, 1); }
+  // Copies up to count bytes from a file descriptor's position inside the kernel. Returns
+  // the count, 0 at the source's end, or -1 when the two files cannot be copied that way
+  // (nothing is copied then). Raises EWriteFileStreamError.
+  std::int64_t CopyFrom(int sourceHandle, std::int64_t count);
   // Reads from the file at the current position; returns the count, 0 at the end.
   std::int64_t FileRead(void* buffer, std::int64_t count);
   // Closes the file; a late write failure that the system reports here raises.

@@ -208,6 +208,27 @@ TEST(CopyThread, OutputPassesPeerToolsForNamesSizesAndModes) {
   }
 }
 
+// Local files (folder-backed devices, the command line) take the kernel's copy when they can.
+TEST(CopyThread, LocalFileSourcesCopyExactlyAndEndEarlyWith260) {
+  const QByteArray data = Generated(TGenerated::Random, 700000);
+  const QString source = sltest::WriteFile("local.bin", data);
+  for (const TMode& mode : kModes) {
+    SCOPED_TRACE(mode.label);
+    for (const std::int64_t announced : {std::int64_t(700000), std::int64_t(900000)}) {
+      std::uint32_t error = 0;
+      sl::TFileData file = DeviceFile("local.bin", announced, nullptr, 100000);
+      file.StreamData.FileStream = sl::OpenFileContentStream(source, &error);
+      const QString dest = sltest::HomeFolder() + "/local.out";
+      const TOutcome outcome = Copy(file, dest, mode.options);
+      EXPECT_EQ(outcome.error, announced == 700000 ? 0 : 260 | mode.flag);
+      EXPECT_EQ(outcome.read, 700000);
+      if (mode.options == kPlain) {
+        EXPECT_TRUE(sltest::ReadFile(dest) == data);
+      }
+    }
+  }
+}
+
 TEST(CopyThread, ProgressRunsOnTheOwningThreadUpToTheSize) {
   auto stream = std::make_shared<TFaultInjectingStream>(TGenerated::Text, 200000);
   std::vector<std::pair<TFileAction, std::int64_t>> calls;
@@ -343,6 +364,15 @@ TEST(CopyThread, FullFileSystemEndsWithTheWriteCodes) {
     EXPECT_TRUE(outcome.message.contains("There is not enough space on the disk.")) << outcome.message.toStdString();
     QFile::remove(dest);
   }
+  // A local file source as well (the kernel's copy or its fallback).
+  const QString local = sltest::WriteFile("local.bin", Generated(TGenerated::Random, 1 << 20));
+  std::uint32_t error = 0;
+  sl::TFileData file = DeviceFile("local.bin", 1 << 20, nullptr);
+  file.StreamData.FileStream = sl::OpenFileContentStream(local, &error);
+  const TOutcome fromFile = Copy(file, folder + "/local.bin", kPlain);
+  EXPECT_EQ(fromFile.error, 263 | kErrorFlagCopy);
+  QFile::remove(folder + "/local.bin");
+
   // Already full before the header: the header write reports the full disk.
   QFile filler(folder + "/filler");
   ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
