@@ -287,12 +287,11 @@ bool FormatOne(QChar type, const QVariant& value, int precision, QString& text) 
     }
     case 'x': {
       if (!IsIntegerVariant(value)) return false;
-      const quint64 number = value.toULongLong();
-      text = QString::number(value.toLongLong() < 0 && number > 0xFFFFFFFFull && value.toLongLong() >= INT32_MIN
-                                 ? number & 0xFFFFFFFFu
-                                 : number,
-                             16)
-                 .toUpper();
+      // Negative 32-bit values show as their two's complement, as the system's codes do.
+      const qint64 signedValue = value.toLongLong();
+      const quint64 number = (signedValue < 0 && signedValue >= INT32_MIN) ? quint64(quint32(signedValue))
+                                                                          : value.toULongLong();
+      text = QString::number(number, 16).toUpper();
       if (precision > text.size()) text = QString(precision - text.size(), u'0') + text;
       return true;
     }
@@ -380,7 +379,7 @@ TExtFileStream::TExtFileStream(const QString& AFileName, std::uint16_t Mode, std
   const bool create = (Mode & 0xFF00) == 0xFF00;
   platform::FileHandleResult opened;
   if (create) {
-    opened = platform::CreateFile(AFileName, Rights);
+    opened = platform::CreateOrTruncateFile(AFileName, Rights);
   } else {
     const int access = Mode & 0x3;
     opened = platform::OpenFile(AFileName, access == fmOpenWrite       ? platform::FileOpen::Write
@@ -478,7 +477,7 @@ void CopyFileKeepTimes(const QString& source, const QString& destination, std::i
       RaiseCopyError(UnitsTr("Error opening \"%s\""), source, failure.ErrorCode());
     }
     if (FileExistsLong(destination, false)) {
-      error = platform::SetFileAttributes(destination, kFileAttributeArchive);
+      error = platform::ApplyFileAttributes(destination, kFileAttributeArchive);
       if (error != platform::kErrorSuccess) RaiseCopyError(UnitsTr("Error creating \"%s\""), destination, error);
     }
     std::unique_ptr<TExtFileStream> output;
@@ -505,7 +504,7 @@ void CopyFileKeepTimes(const QString& source, const QString& destination, std::i
 
   // Without given attributes the copy gets the source's permissions (set-id bits dropped).
   error = attributes < 0 ? platform::SetFileMode(destination, sourceMode & 01777)
-                         : platform::SetFileAttributes(destination, static_cast<std::uint32_t>(attributes));
+                         : platform::ApplyFileAttributes(destination, static_cast<std::uint32_t>(attributes));
   if (error != platform::kErrorSuccess) RaiseCopyError(UnitsTr("Error setting attributes of \"%s\""), destination, error);
 }
 

@@ -37,7 +37,7 @@ std::uint32_t SetFileTimes(const QString& path, const std::uint64_t* creationTim
 
 // Applies the read-only attribute to the owner's write permission (other attributes have
 // no place on disk).
-std::uint32_t SetFileAttributes(const QString& path, std::uint32_t attributes);
+std::uint32_t ApplyFileAttributes(const QString& path, std::uint32_t attributes);
 
 // Permission bits of a file (the POSIX mode), to copy them to another file.
 std::uint32_t GetFileMode(const QString& path, std::uint32_t& mode);
@@ -46,7 +46,7 @@ std::uint32_t SetFileMode(const QString& path, std::uint32_t mode);
 // True when both paths name the same existing file (also through links).
 bool IsSameFile(const QString& first, const QString& second);
 
-// Raw file handles.
+// Raw file handles. (Names avoid the Windows API macros CreateFile and SetFileAttributes.)
 enum class FileOpen { Read, Write, ReadWrite };
 struct FileHandleResult {
   int handle = -1;
@@ -55,7 +55,7 @@ struct FileHandleResult {
 // Opens an existing file.
 FileHandleResult OpenFile(const QString& path, FileOpen access);
 // Creates or truncates a file for reading and writing; permissions from mode (before umask).
-FileHandleResult CreateFile(const QString& path, std::uint32_t mode);
+FileHandleResult CreateOrTruncateFile(const QString& path, std::uint32_t mode);
 // Both transfer everything they can: done is the count moved before an error or the end.
 std::uint32_t ReadFile(int handle, void* buffer, std::int64_t count, std::int64_t& done);
 std::uint32_t WriteFile(int handle, const void* buffer, std::int64_t count, std::int64_t& done);

@@ -243,6 +243,7 @@ TEST(SafeFormat, FormatsOrReportsTheFormat) {
       {"File not found: \"%s\"", {QString("a b")}, "File not found: \"a b\""},
       {"%d of %d", {3, 10}, "3 of 10"},
       {"(0x%.8x)", {255}, "(0x000000FF)"},
+      {"%x", {-2147024891}, "80070005"},
       {"%1:s %0:s", {QString("a"), QString("b")}, "b a"},
       {"[%5s|%-4d]", {QString("ab"), 7}, "[   ab|7   ]"},
       {"%.2f%%", {12.345}, "12.35%"},  // 12.345 is stored slightly above
@@ -281,7 +282,7 @@ TEST(FileMetadata, AttributesTimesAndExistence) {
   EXPECT_TRUE(data.attributes & kFileAttributeReparsePoint);
   EXPECT_EQ(GetFileAttributeData(dangling, data, true), 2u);
   EXPECT_EQ(GetFileAttributeData(sltest::HomeFolder() + "/none/x", data), 2u);
-  ASSERT_EQ(platform::SetFileAttributes(file, kFileAttributeReadOnly), 0u);
+  ASSERT_EQ(platform::ApplyFileAttributes(file, kFileAttributeReadOnly), 0u);
   ASSERT_EQ(GetFileAttributeData(file, data), 0u);
   EXPECT_TRUE(data.attributes & kFileAttributeReadOnly);
 

@@ -76,7 +76,7 @@ std::uint32_t SetFileTimes(const QString& path, const std::uint64_t* creationTim
   return kErrorSuccess;
 }
 
-std::uint32_t SetFileAttributes(const QString& path, std::uint32_t attributes) {
+std::uint32_t ApplyFileAttributes(const QString& path, std::uint32_t attributes) {
   struct stat info {};
   const QByteArray native = Native(path);
   if (stat(native.constData(), &info) != 0) return LastError();
@@ -122,7 +122,7 @@ FileHandleResult OpenFile(const QString& path, FileOpen access) {
   return result;
 }
 
-FileHandleResult CreateFile(const QString& path, std::uint32_t mode) {
+FileHandleResult CreateOrTruncateFile(const QString& path, std::uint32_t mode) {
   FileHandleResult result;
   do result.handle = ::open(Native(path).constData(), O_CLOEXEC | O_RDWR | O_CREAT | O_TRUNC, static_cast<mode_t>(mode));
   while (result.handle < 0 && errno == EINTR);
