@@ -200,6 +200,7 @@ TWinCopyThread::TWinCopyThread(const sl::TFileData& ASource, const QString& ADes
       m_sourceFileData(ASource),
       m_source(ASource.StreamData.FileStream) {
   if (ASource.StreamData.BufferSize > 0) m_bufSize = ASource.StreamData.BufferSize;
+  m_copyAttr = false;  // a stream has no attributes of its own to copy
   m_buffer.resize(m_bufSize);
   m_fName = ASource.FileName;
   m_unixTime = std::uint32_t(sl::FileTimeToUnixTime(ASource.TimeStamps.LastWriteTime));

@@ -231,7 +231,7 @@ protected:
 };
 
 // The worker for a content-stream source (device files, local files from the command line).
-class TWinCopyThread : public TGZipThread {
+class TWinCopyThread final : public TGZipThread {
   Q_OBJECT
 public:
   // ASource holds the open stream and its recommended transfer size. Structured storage,
