@@ -23,10 +23,10 @@ constexpr std::uint32_t kFacilityWin32 = 0x00070000;
 // low 16 bits.
 QString SystemErrorMessageText(std::uint32_t code) {
   const std::uint32_t facility = (code & kFacilityMask) >> 16;
-  const QString text = facility == 0 || facility == 7 ? sl::SystemErrorMessage(code & 0xFFFF)
-                                                      : sl::SystemErrorMessage(code);
-  return SL_TR("devstow", "System error: %s")
-      .replace(QStringLiteral("%s"), text + QStringLiteral(" (0x%1)").arg(code, 8, 16, QLatin1Char('0')));
+  const QString text = facility == 0 || facility == 7
+                           ? sl::SystemErrorMessage(code & 0xFFFF) + QStringLiteral(" (0x%1)").arg(code, 8, 16, QLatin1Char('0'))
+                           : sl::SystemErrorText(code);
+  return SL_TR("devstow", "System error: %s").replace(QStringLiteral("%s"), text);
 }
 
 }  // namespace

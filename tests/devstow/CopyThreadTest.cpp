@@ -259,6 +259,14 @@ TEST(CopyThread, SourceFailureAndEarlyEndGive260) {
     EXPECT_EQ(broken.message.toStdString(),
               "System error: The request could not be performed because of an I/O device error. (0x0007045d)");
 
+    // A code that already names its facility (a device's COM error) is kept as it is.
+    auto com = std::make_shared<TFaultInjectingStream>(TGenerated::Text, 1000);
+    com->FailAfter(0, 0x80030005u);
+    const TOutcome comFailure = Copy(DeviceFile("f.bin", 1000, com), failed, mode.options);
+    EXPECT_EQ(comFailure.error, 260 | mode.flag);
+    EXPECT_EQ(comFailure.sysError, 0x80030005u);
+    EXPECT_EQ(comFailure.message.toStdString(), "System error: Error code = 0x80030005");
+
     const QString shortened = sltest::HomeFolder() + "/short";
     auto ending = std::make_shared<TFaultInjectingStream>(TGenerated::Text, 100000);
     ending->EndAfter(50000);
