@@ -52,7 +52,10 @@ TCopyThread::TCopyThread(const QString& sourceName, const QString& destName, TCo
   m_errFlag = m_zipCompress ? kErrorFlagZip : m_compress ? kErrorFlagCompress : kErrorFlagCopy;
 }
 
-TCopyThread::~TCopyThread() {
+TCopyThread::~TCopyThread() { StopAndWait(); }
+
+void TCopyThread::StopAndWait() {
+  if (!isRunning()) return;
   CancelThread();
   // A progress call may be waiting for this thread; deliver it so that the worker can end.
   while (!wait(QDeadlineTimer(20))) QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);

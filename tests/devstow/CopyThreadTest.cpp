@@ -313,6 +313,14 @@ TEST(CopyThread, CancelEndsWith128AlsoWhilePaused) {
     EXPECT_EQ(paused.error, 128 | mode.flag);
     EXPECT_EQ(untouched->Position(), 0);
   }
+  // Freeing a paused worker that is still running ends it instead of hanging.
+  auto stream = std::make_shared<TFaultInjectingStream>(TGenerated::Text, 1000);
+  {
+    TWinCopyThread thread(DeviceFile("d.txt", 1000, stream), sltest::HomeFolder() + "/d", kGZip);
+    thread.SetPaused(true);
+    thread.Start();
+  }
+  EXPECT_EQ(stream->Position(), 0);
 }
 
 TEST(CopyThread, ExistingDestinationIsReplacedOnlyWithOverwrite) {
