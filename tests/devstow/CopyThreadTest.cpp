@@ -321,6 +321,14 @@ TEST(CopyThread, CancelEndsWith128AlsoWhilePaused) {
     thread.Start();
   }
   EXPECT_EQ(stream->Position(), 0);
+  // Also one that waits for its progress call to run on this (busy) thread.
+  int calls = 0;
+  {
+    TWinCopyThread thread(DeviceFile("d.txt", 1000, stream), sltest::HomeFolder() + "/d", kGZip);
+    thread.SetOnProgress([&calls](TFileAction, std::int64_t, bool) { ++calls; });
+    thread.Start();
+  }
+  EXPECT_LE(calls, 2);
 }
 
 TEST(CopyThread, ExistingDestinationIsReplacedOnlyWithOverwrite) {
