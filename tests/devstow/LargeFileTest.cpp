@@ -54,45 +54,44 @@ void ExpectZipToolsAccept(const QString& path) {
   EXPECT_EQ(python.exitCode, 0) << python.err.constData();
 }
 
-TEST(LargeFiles, Zip64FieldsFollowSizesAndFinalPosition) {
-  const TCopyOptions deflate{coOverwrite, coCompress, coZipCompress};
-  const TCopyOptions store{coOverwrite, coZipCompress};
-  struct Case {
-    TGenerated kind;
-    std::int64_t size;
-    TCopyOptions options;
-    const char* centralExtraData;  // hex of the ZIP64 extra's data in the central header
-    bool zip64End;
-  } cases[] = {
-      // Above 0xFF000000 but below 4 GiB: ZIP64 locally, an empty extra centrally.
-      {TGenerated::Zeros, 4285000000LL, deflate, "", false},
-      {TGenerated::Zeros, 5000000000LL, deflate, "00f2052a01000000", false},
-      {TGenerated::Random, 5000000000LL, store, "00f2052a0100000000f2052a01000000", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.size);
-    const QString path = sltest::HomeFolder() + "/big.zip";
-    ASSERT_EQ(Write(path, c.kind, c.size, c.options), 0);
-    const QByteArray head = Head(path, 60);
-    EXPECT_EQ(LittleEndian(head, 4, 2), 45u);
-    EXPECT_EQ(head.mid(18, 8).toHex(), "ffffffffffffffff");
-    EXPECT_EQ(LittleEndian(head, 28, 2), 20u);
-    EXPECT_EQ(LittleEndian(head, 34 + 9, 8), quint64(c.size));
-    const quint64 compressed = LittleEndian(head, 34 + 9 + 8, 8);
+const TCopyOptions kDeflate{coOverwrite, coCompress, coZipCompress};
+const TCopyOptions kStore{coOverwrite, coZipCompress};
 
-    const QByteArray tail = Tail(path, 200);
-    const qsizetype central = tail.lastIndexOf(QByteArray::fromHex("504b0102"));
-    ASSERT_GE(central, 0);
-    const QByteArray extraData = QByteArray::fromHex(c.centralExtraData);
-    EXPECT_EQ(LittleEndian(tail, central + 20, 4), compressed >= (quint64(1) << 32) ? 0xFFFFFFFFu : compressed);
-    EXPECT_EQ(LittleEndian(tail, central + 30, 2), quint64(4 + extraData.size()));
-    EXPECT_EQ(tail.mid(central + 46 + 9, 4 + extraData.size()).toHex(),
-              "0100" + QByteArray::number(extraData.size(), 16).rightJustified(2, '0') + "00" + extraData.toHex());
-    EXPECT_EQ(tail.contains(QByteArray::fromHex("504b0606")), c.zip64End);
-    EXPECT_EQ(tail.contains(QByteArray::fromHex("504b0607")), c.zip64End);
-    ExpectZipToolsAccept(path);
-    QFile::remove(path);
-  }
+// centralExtraData: hex of the ZIP64 extra's data in the central header.
+void CheckZip64(TGenerated kind, std::int64_t size, TCopyOptions options, const char* centralExtraData, bool zip64End) {
+  const QString path = sltest::HomeFolder() + "/big.zip";
+  ASSERT_EQ(Write(path, kind, size, options), 0);
+  const QByteArray head = Head(path, 60);
+  EXPECT_EQ(LittleEndian(head, 4, 2), 45u);
+  EXPECT_EQ(head.mid(18, 8).toHex(), "ffffffffffffffff");
+  EXPECT_EQ(LittleEndian(head, 28, 2), 20u);
+  EXPECT_EQ(LittleEndian(head, 34 + 9, 8), quint64(size));
+  const quint64 compressed = LittleEndian(head, 34 + 9 + 8, 8);
+
+  const QByteArray tail = Tail(path, 200);
+  const qsizetype central = tail.lastIndexOf(QByteArray::fromHex("504b0102"));
+  ASSERT_GE(central, 0);
+  const QByteArray extraData = QByteArray::fromHex(centralExtraData);
+  EXPECT_EQ(LittleEndian(tail, central + 20, 4), compressed >= (quint64(1) << 32) ? 0xFFFFFFFFu : compressed);
+  EXPECT_EQ(LittleEndian(tail, central + 30, 2), quint64(4 + extraData.size()));
+  EXPECT_EQ(tail.mid(central + 46 + 9, 4 + extraData.size()).toHex(),
+            "0100" + QByteArray::number(extraData.size(), 16).rightJustified(2, '0') + "00" + extraData.toHex());
+  EXPECT_EQ(tail.contains(QByteArray::fromHex("504b0606")), zip64End);
+  EXPECT_EQ(tail.contains(QByteArray::fromHex("504b0607")), zip64End);
+  ExpectZipToolsAccept(path);
+}
+
+// Above 0xFF000000 but below 4 GiB: ZIP64 locally, an empty extra centrally.
+TEST(LargeFiles, ZipJustBelow4GiBHasZip64OnlyLocally) {
+  CheckZip64(TGenerated::Zeros, 4285000000LL, kDeflate, "", false);
+}
+
+TEST(LargeFiles, ZipOf5GBDeflatedListsTheUncompressedSizeOnly) {
+  CheckZip64(TGenerated::Zeros, 5000000000LL, kDeflate, "00f2052a01000000", false);
+}
+
+TEST(LargeFiles, ZipOf5GBStoredHasBothSizesAndZip64EndRecords) {
+  CheckZip64(TGenerated::Random, 5000000000LL, kStore, "00f2052a0100000000f2052a01000000", true);
 }
 
 TEST(LargeFiles, GZipKeepsBothSizesInTheExtraField) {
