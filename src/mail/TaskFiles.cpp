@@ -8,6 +8,7 @@
 #include "common/Translation.h"
 #include "platform/Names.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace sl {
@@ -74,6 +75,13 @@ bool Save(TUnicodeIniFile& ini) {
   } catch (const ESlError&) {
     return false;
   }
+}
+
+// A task that exists but cannot be read would be replaced without the keys the engine
+// keeps in it, so it is not written at all.
+bool ExistsUnreadable(const QString& fileName) {
+  QFile file(fileName);
+  return file.exists() && !file.open(QIODevice::ReadOnly);
 }
 
 // "name.ext" with the extension changed, or appended when the name has none.
@@ -153,6 +161,7 @@ void ReadMailSection(const TUnicodeIniFile& file, const QString& section, TMailD
 }
 
 bool WriteMailBackupTask(const QString& fileName, bool forced, TMailBackupOptions& options) {
+  if (ExistsUnreadable(fileName)) return false;
   TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(fileName, false);
   const TMailData& mail = options.MailData;
   ini.SetPrivate(!options.CryptPwd.isEmpty() || !mail.Password.isEmpty() || !mail.CryptKey.isEmpty());
@@ -270,6 +279,7 @@ bool ReadMailBackupTask(const QString& fileName, TMailBackupOptions& options) {
 
 bool WriteRestoreTask(const QString& fileName, const QString& source, const QString& destination,
                       bool clearDestination, int uncompressMode, const TMailBackupOptions& options) {
+  if (ExistsUnreadable(fileName)) return false;
   TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(fileName, false);
   ini.EraseSection(kGlobal);
   WriteTaskInfo(ini);

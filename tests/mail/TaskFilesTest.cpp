@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -394,6 +395,17 @@ TEST_F(TaskFiles, RestoreTask) {
   EXPECT_EQ(ini.ReadString("Restore", "BakPrefix"), "~");
   EXPECT_EQ(ini.ReadString("Extra", "A"), "b");
   EXPECT_EQ(ini.ReadString("Unicode", "Program"), "Stowline");
+
+  // A task that cannot be read is not replaced by one without the engine's keys.
+  if (geteuid() != 0) {
+    const QString locked = WriteFile("locked.buj", Utf16WithBom(EngineTaskText()));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::WriteOwner));
+    TMailBackupOptions backup = Options();
+    EXPECT_FALSE(WriteMailBackupTask(locked, false, backup));
+    EXPECT_FALSE(WriteRestoreTask(locked, "a", "b", false, 0, options));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(ReadFile(locked), Utf16WithBom(EngineTaskText()));
+  }
 
   // A folder that does not exist cannot hold the task.
   EXPECT_FALSE(WriteRestoreTask(HomeFolder() + "/no/such/dir/x.rsj", "a", "b", false, 0, options));
