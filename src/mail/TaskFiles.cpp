@@ -14,7 +14,6 @@
 namespace sl {
 namespace {
 
-const QString kUnicode = QStringLiteral("Unicode");
 const QString kGlobal = QStringLiteral("Global");
 const QString kMail = QStringLiteral("Mail");
 const QString kDirFilter = QStringLiteral("DirFilter");
