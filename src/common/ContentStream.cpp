@@ -10,19 +10,12 @@
 
 namespace sl {
 
-qint64 TContentStream::Read(char* buffer, qint64 count, std::uint32_t* error) {
+qint64 ReadCount(TContentStream& stream, char* buffer, qint64 count, std::uint32_t* error) {
   std::int64_t done = 0;
-  const std::uint32_t rc = Read(static_cast<void*>(buffer), std::int64_t(count), done);
+  const std::uint32_t rc = stream.Read(buffer, count, done);
   if (rc == 0) return done;
   if (error) *error = rc;
   return -1;
-}
-
-std::uint32_t TContentStream::Read(void* buffer, std::int64_t count, std::int64_t& done) {
-  std::uint32_t error = 0;
-  const qint64 got = Read(static_cast<char*>(buffer), qint64(count), &error);
-  done = got < 0 ? 0 : got;
-  return got < 0 ? (error ? error : platform::kErrorReadFault) : 0;
 }
 
 namespace {
@@ -32,14 +25,15 @@ public:
   explicit FileContentStream(int fd) : m_fd(fd) {}
   ~FileContentStream() override { ::close(m_fd); }
 
-  using TContentStream::Read;
-  qint64 Read(char* buffer, qint64 count, std::uint32_t* error) override {
+  std::uint32_t Read(void* buffer, std::int64_t count, std::int64_t& done) override {
+    done = 0;
     for (;;) {
       const ssize_t got = ::read(m_fd, buffer, static_cast<size_t>(count));
-      if (got >= 0) return got;
-      if (errno == EINTR) continue;
-      if (error) *error = platform::SystemErrorFromErrno(errno);
-      return -1;
+      if (got >= 0) {
+        done = got;
+        return 0;
+      }
+      if (errno != EINTR) return platform::SystemErrorFromErrno(errno);
     }
   }
 

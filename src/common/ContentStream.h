@@ -12,13 +12,9 @@ namespace sl {
 class TContentStream {
 public:
   virtual ~TContentStream() = default;
-  // Reads up to count bytes. Returns the number of bytes read, 0 at the end of the data, or
-  // -1 on failure with *error set to a system error code (platform/ErrorCodes.h).
-  virtual qint64 Read(char* buffer, qint64 count, std::uint32_t* error);
-  // The same read in the form of the file streams: done is the number read (0 at the end),
-  // the result 0 or a system error code. Each form is implemented by the other, so a stream
-  // overrides at least one of them. Never raises.
-  virtual std::uint32_t Read(void* buffer, std::int64_t count, std::int64_t& done);
+  // Reads up to count bytes into buffer; done is the number read, 0 at the end of the
+  // contents. Returns 0 or a system error code (platform/ErrorCodes.h). Never raises.
+  virtual std::uint32_t Read(void* buffer, std::int64_t count, std::int64_t& done) = 0;
   // Writes count bytes; done is the number written. Returns 0 or a system error code.
   virtual std::uint32_t Write(const void* buffer, std::int64_t count, std::int64_t& done) {
     done = 0;
@@ -32,6 +28,10 @@ public:
 };
 
 using TContentStreamPtr = std::shared_ptr<TContentStream>;
+
+// Read in the form "count or -1": the number of bytes read, 0 at the end, or -1 with *error
+// set to the system error code.
+qint64 ReadCount(TContentStream& stream, char* buffer, qint64 count, std::uint32_t* error);
 
 // A content stream over a local file (for folder-backed devices and the command line).
 // Returns nullptr and sets *error when the file cannot be opened.

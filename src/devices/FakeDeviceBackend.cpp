@@ -16,7 +16,15 @@ public:
       : m_data(object.Contents), m_failAfter(object.FailAfter), m_readError(object.ReadError),
         m_end(object.EndAfter >= 0 ? std::min<qint64>(object.EndAfter, m_data.size()) : m_data.size()) {}
 
-  qint64 Read(char* buffer, qint64 count, std::uint32_t* error) override {
+  std::uint32_t Read(void* buffer, std::int64_t count, std::int64_t& done) override {
+    std::uint32_t error = 0;
+    const qint64 got = ReadSome(static_cast<char*>(buffer), count, &error);
+    done = got < 0 ? 0 : got;
+    return got < 0 ? (error ? error : platform::kErrorReadFault) : 0;
+  }
+
+ private:
+  qint64 ReadSome(char* buffer, qint64 count, std::uint32_t* error) {
     if (m_failAfter >= 0 && m_position >= m_failAfter) {
       if (error) *error = m_readError;
       return -1;

@@ -29,7 +29,14 @@ bool TPushedContentStream::Put(const char* data, qint64 size) {
   return true;
 }
 
-qint64 TPushedContentStream::Read(char* buffer, qint64 count, std::uint32_t* error) {
+std::uint32_t TPushedContentStream::Read(void* buffer, std::int64_t count, std::int64_t& done) {
+  std::uint32_t error = 0;
+  const qint64 got = ReadSome(static_cast<char*>(buffer), count, &error);
+  done = got < 0 ? 0 : got;
+  return got < 0 ? (error ? error : platform::kErrorReadFault) : 0;
+}
+
+qint64 TPushedContentStream::ReadSome(char* buffer, qint64 count, std::uint32_t* error) {
   if (!m_worker.joinable() && !m_done) {
     m_worker = std::thread([this] {
       const std::uint32_t result = m_transfer([this](const char* data, qint64 size) { return Put(data, size); });

@@ -28,9 +28,10 @@ public:
   // Stops a running transfer (its sink returns false) and waits for it.
   ~TPushedContentStream() override;
 
-  qint64 Read(char* buffer, qint64 count, std::uint32_t* error) override;
+  std::uint32_t Read(void* buffer, std::int64_t count, std::int64_t& done) override;
 
 private:
+  qint64 ReadSome(char* buffer, qint64 count, std::uint32_t* error);
   bool Put(const char* data, qint64 size);
 
   TTransfer m_transfer;

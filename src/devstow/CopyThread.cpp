@@ -251,7 +251,7 @@ bool TWinCopyThread::OpenStreams() {
 
 std::int64_t TWinCopyThread::ReadSource(char* buffer, std::int64_t count) {
   std::uint32_t error = 0;
-  const std::int64_t got = m_source->Read(buffer, count, &error);
+  const std::int64_t got = sl::ReadCount(*m_source, buffer, count, &error);
   if (got >= 0) return got;
   Fail(ceReadSource, error ? error : platform::kErrorReadFault);
   return -1;

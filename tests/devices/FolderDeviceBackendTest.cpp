@@ -119,9 +119,9 @@ TEST(FolderDeviceBackendTest, WalkShowsStoragesFoldersAndFilesWithTheirPropertie
   EXPECT_EQ(info.BufferSize, TFolderDeviceBackend::kBufferSize);
   char buffer[16];
   std::uint32_t error = 0;
-  EXPECT_EQ(info.Stream->Read(buffer, sizeof buffer, &error), 5);
+  EXPECT_EQ(sl::ReadCount(*info.Stream, buffer, sizeof buffer, &error), 5);
   EXPECT_EQ(QByteArray(buffer, 5), "image");
-  EXPECT_EQ(info.Stream->Read(buffer, sizeof buffer, &error), 0);
+  EXPECT_EQ(sl::ReadCount(*info.Stream, buffer, sizeof buffer, &error), 0);
 }
 
 TEST(FolderDeviceBackendTest, FolderThatCannotBeListedIsRecordedAndTheWalkGoesOn) {

@@ -306,7 +306,7 @@ QByteArray ReadAll(TContentStream& stream, std::uint32_t* error) {
   QByteArray all;
   char buffer[3];
   for (;;) {
-    const qint64 got = stream.Read(buffer, sizeof buffer, error);
+    const qint64 got = ReadCount(stream, buffer, sizeof buffer, error);
     if (got <= 0) return got < 0 ? QByteArray("<failed>") + all : all;
     all.append(buffer, got);
   }

@@ -14,7 +14,7 @@ QByteArray ReadInPieces(TPushedContentStream& stream, qint64 piece, std::uint32_
   QByteArray all;
   QByteArray buffer(piece, '\0');
   for (;;) {
-    *last = stream.Read(buffer.data(), piece, error);
+    *last = sl::ReadCount(stream, buffer.data(), piece, error);
     if (*last <= 0) return all;
     all.append(buffer.constData(), *last);
   }
@@ -31,7 +31,7 @@ TEST(PushedContentStreamTest, DeliversPushedBlocksInOrderAcrossReadSizes) {
     EXPECT_EQ(ReadInPieces(stream, piece, &error, &last), "abcdefghij") << piece;
     EXPECT_EQ(last, 0);
     char byte;
-    EXPECT_EQ(stream.Read(&byte, 1, &error), 0);  // the end stays the end
+    EXPECT_EQ(sl::ReadCount(stream, &byte, 1, &error), 0);  // the end stays the end
   }
 }
 
@@ -61,7 +61,7 @@ TEST(PushedContentStreamTest, ReaderThatLeavesStopsTheTransfer) {
     }, 32);
     char buffer[5];
     std::uint32_t error = 0;
-    ASSERT_EQ(stream.Read(buffer, sizeof buffer, &error), 5);
+    ASSERT_EQ(sl::ReadCount(stream, buffer, sizeof buffer, &error), 5);
     EXPECT_EQ(QByteArray(buffer, 5), "01234");
   }
   EXPECT_EQ(started, 1);

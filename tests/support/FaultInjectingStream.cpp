@@ -66,23 +66,22 @@ void TFaultInjectingStream::FailAfter(std::int64_t bytes, std::uint32_t error) {
 
 void TFaultInjectingStream::EndAfter(std::int64_t bytes) { m_size = std::min(m_size, bytes); }
 
-qint64 TFaultInjectingStream::Read(char* buffer, qint64 count, std::uint32_t* error) {
+std::uint32_t TFaultInjectingStream::Read(void* buffer, std::int64_t count, std::int64_t& done) {
+  done = 0;
   const std::int64_t position = m_position;
-  if (m_failAt >= 0 && position >= m_failAt) {
-    if (error) *error = m_error;
-    return -1;
-  }
+  if (m_failAt >= 0 && position >= m_failAt) return m_error;
   std::int64_t take = std::min<std::int64_t>(count, m_size - position);
   if (m_failAt >= 0) take = std::min(take, m_failAt - position);
   if (m_maxBlock > 0) take = std::min(take, m_maxBlock);
   if (take <= 0) return 0;
   if (m_generated)
-    FillGenerated(m_kind, m_seed, position, buffer, take);
+    FillGenerated(m_kind, m_seed, position, static_cast<char*>(buffer), take);
   else
     std::memcpy(buffer, m_data.constData() + position, size_t(take));
   m_position = position + take;
+  done = take;
   if (m_onRead) m_onRead(position + take);
-  return take;
+  return 0;
 }
 
 }  // namespace sltest

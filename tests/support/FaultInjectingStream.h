@@ -37,7 +37,7 @@ public:
   std::int64_t Position() const { return m_position; }
   bool Committed() const { return m_committed; }
 
-  qint64 Read(char* buffer, qint64 count, std::uint32_t* error) override;
+  std::uint32_t Read(void* buffer, std::int64_t count, std::int64_t& done) override;
   void Commit() override { m_committed = true; }
 
 private:
