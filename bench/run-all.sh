@@ -3,7 +3,7 @@
 set -euo pipefail
 BUILD=$1
 for bench in "$BUILD"/bench/bench_*; do
-  [ -x "$bench" ] || continue
+  [ -f "$bench" ] && [ -x "$bench" ] || continue
   echo "=== $(basename "$bench")"
   "$bench" --benchmark_min_time=0.2
 done
