@@ -230,7 +230,7 @@ bool TWinCopyThread::OpenStreams() {
   m_srcSize = m_sourceFileData.FileSize;
   if (m_overwrite && sl::FileExistsLong(m_destName, true)) {
     // A read-only copy from an earlier run must not block the new one.
-    const std::uint32_t rc = platform::SetFileAttributes(m_destName, platform::kFileAttributeArchive);
+    const std::uint32_t rc = platform::ApplyFileAttributes(m_destName, platform::kFileAttributeArchive);
     if (rc != 0) {
       Fail(ceResetAttr, rc);
       return false;
