@@ -43,6 +43,8 @@ public:
     }
   }
 
+  int FileHandle() const override { return m_fd; }
+
 private:
   int m_fd;
 };

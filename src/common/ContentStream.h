@@ -26,6 +26,9 @@ public:
   }
   // Tells the source that reading is complete; failures are of no interest to the reader.
   virtual void Commit() {}
+  // A file descriptor positioned where Read would continue, for copies inside the kernel;
+  // -1 when the contents do not come from a local file.
+  virtual int FileHandle() const { return -1; }
 };
 
 using TContentStreamPtr = std::shared_ptr<TContentStream>;
