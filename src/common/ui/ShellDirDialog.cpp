@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -95,6 +96,13 @@ void DeleteInto(const QString& folder, const std::function<std::uint32_t(const Q
 
 }  // namespace
 
+QIcon TShellDirDialog::TIconProvider::icon(const QFileInfo& info) const {
+  QIcon icon = QFileIconProvider::icon(info);
+  if (!icon.isNull()) return icon;
+  // Without an icon theme (a bare desktop) the style's glyphs keep the tree readable.
+  return QApplication::style()->standardIcon(info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+}
+
 TDeleteTreeResult DeleteDirectoryTree(const QString& folder,
                                       const std::function<std::uint32_t(const QString&)>& removeFile) {
   TDeleteTreeResult result;
@@ -143,10 +151,12 @@ TShellDirDialog::TShellDirDialog(QWidget* parent) : QDialog(parent) {
 
   // Tree and file list.
   m_dirModel = new QFileSystemModel(this);
+  m_dirModel->setIconProvider(&m_icons);
   m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   m_dirModel->setReadOnly(true);
   m_dirModel->setRootPath(QStringLiteral("/"));
   m_fileModel = new QFileSystemModel(this);
+  m_fileModel->setIconProvider(&m_icons);
   m_fileModel->setFilter(QDir::Files | QDir::NoDotAndDotDot);
   m_fileModel->setReadOnly(true);
 
@@ -157,6 +167,7 @@ TShellDirDialog::TShellDirDialog(QWidget* parent) : QDialog(parent) {
   m_tree->setHeaderHidden(true);
   m_tree->setMinimumWidth(200);
   m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  m_tree->viewport()->installEventFilter(this);
   m_tree->setToolTip(DialogsTr("Directory"));
   m_files = new QTreeView(m_splitter);
   m_files->setModel(m_fileModel);
@@ -174,12 +185,23 @@ TShellDirDialog::TShellDirDialog(QWidget* parent) : QDialog(parent) {
     SelectionChanged();
   });
   // The chosen folder is selected again once its parent has been read.
-  connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, [this] {
-    const QString wanted = m_combo->Text();
-    if (m_active && !wanted.isEmpty() && WithoutDelimiter(wanted) != SelectedFolder() && QFileInfo(wanted).isDir()) {
+  connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    if (!m_active) return;
+    const QString wanted = WithoutDelimiter(m_combo->Text());
+    if (!wanted.isEmpty() && wanted != SelectedFolder() && QFileInfo(wanted).isDir()) {
       const QSignalBlocker block(m_combo);
       SelectInTree(wanted);
+    } else if (m_keepInView && SelectedFolder().startsWith(loaded)) {
+      m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
     }
+  });
+  // Folders read and sorted in the background move rows; until the user takes over, the
+  // chosen folder stays in view.
+  connect(m_dirModel, &QAbstractItemModel::layoutChanged, this, [this] {
+    if (m_active && m_keepInView) m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+  });
+  connect(m_dirModel, &QAbstractItemModel::rowsInserted, this, [this] {
+    if (m_active && m_keepInView) m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter);
   });
   connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
@@ -352,6 +374,9 @@ void TShellDirDialog::showEvent(QShowEvent* event) {
   m_splitter->setSizes({m_dirWidth, m_files->isVisible() ? m_fileWidth : 0});
   const QString text = m_combo->Text();
   if (!text.isEmpty() && QFileInfo(text).isDir()) SelectInTree(text);
+  m_keepInView = true;
+  QTimer::singleShot(0, this, [this] { m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter); });
+  QTimer::singleShot(2000, this, [this] { m_keepInView = false; });
 }
 
 QStringList TShellDirDialog::History() const { return m_combo->History().Strings(); }
@@ -565,6 +590,12 @@ void TShellDirDialog::Confirm() {
   if (text.isEmpty() || !QFileInfo(text).isDir()) return;
   m_combo->AddItem(WithoutDelimiter(text));
   accept();
+}
+
+bool TShellDirDialog::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == m_tree->viewport() && (type == QEvent::MouseButtonPress || type == QEvent::Wheel)) m_keepInView = false;
+  return QDialog::eventFilter(watched, event);
 }
 
 void TShellDirDialog::keyPressEvent(QKeyEvent* event) {

@@ -5,6 +5,7 @@
 #include "common/ui/Placement.h"
 
 #include <QDialog>
+#include <QFileIconProvider>
 #include <QString>
 #include <functional>
 
@@ -87,6 +88,7 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -98,6 +100,13 @@ private:
   void FitFileColumns();
   QString RootPathOf(TRoot root) const;
 
+  class TIconProvider final : public QFileIconProvider {
+  public:
+    QIcon icon(const QFileInfo& info) const override;
+    using QFileIconProvider::icon;
+  };
+
+  TIconProvider m_icons;
   QString m_iniName, m_section, m_defaultFolder;
   QFileSystemModel* m_dirModel;
   QFileSystemModel* m_fileModel;
@@ -115,6 +124,7 @@ private:
   int m_dirWidth = 320, m_fileWidth = 340;
   QString m_navigated;     // the folder the last navigation went to
   bool m_selecting = false;
+  bool m_keepInView = false;  // the chosen folder is kept in view while the tree fills
   bool m_active = false;
   bool m_centreOnScreen = true;
 };
