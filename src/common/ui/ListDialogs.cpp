@@ -19,7 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QCursor>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -417,6 +420,273 @@ int TSelectDialog::Execute(QPoint position, const QString& title, const QString&
   const int result = exec();
   if (result <= 0) return -1;
   return (result - 1) + (m_option && m_option->isChecked() ? 256 : 0);
+}
+
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+// Entries of the pop-up list: indented, the chosen one light blue with dark blue text.
+class TPopupDelegate final : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->save();
+    painter->fillRect(option.rect, selected ? QColor(204, 232, 255) : option.palette.base().color());
+    painter->setPen(selected ? QColor(0, 0, 139) : option.palette.text().color());
+    const QRect text = option.rect.adjusted(qRound(option.rect.height() * 0.18), 0, 0, 0);
+    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
+    painter->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), 17};
+  }
+};
+
+}  // namespace
+
+// --- list selection ------------------------------------------------------------------------
+
+TSelectFromListDialog::TSelectFromListDialog(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(DialogsTr("Select item from list"));
+  auto* layout = new QGridLayout(this);
+  m_description = new QLabel(this);
+  layout->addWidget(m_description, 0, 0, 1, 2);
+  m_list = new QListWidget(this);
+  m_list->setMinimumSize(300, 220);
+  m_description->setBuddy(m_list);
+  layout->addWidget(m_list, 1, 0);
+  auto* side = new QVBoxLayout;
+  auto* edit = new QGroupBox(DialogsTr("Edit items"), this);
+  auto* editLayout = new QVBoxLayout(edit);
+  m_add = new QPushButton(DialogsTr("Add"), edit);
+  m_change = new QPushButton(DialogsTr("Change"), edit);
+  m_remove = new QPushButton(DialogsTr("Remove"), edit);
+  m_default = new QPushButton(DialogsTr("Default"), edit);
+  m_removeAll = new QPushButton(DialogsTr("Remove all"), edit);
+  for (QPushButton* button : {m_add, m_change, m_remove, m_default, m_removeAll}) editLayout->addWidget(button);
+  m_editGroup = edit;
+  side->addWidget(edit);
+  auto* move = new QGroupBox(DialogsTr("Move item"), this);
+  auto* moveLayout = new QHBoxLayout(move);
+  auto* up = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp), QString(), move);
+  auto* down = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QString(), move);
+  moveLayout->addWidget(up);
+  moveLayout->addWidget(down);
+  m_moveGroup = move;
+  side->addWidget(move);
+  side->addStretch(1);
+  layout->addLayout(side, 1, 1);
+  m_hint = new QLabel(this);
+  m_hint->setWordWrap(true);
+  layout->addWidget(m_hint, 2, 0, 1, 2);
+  auto* buttons = new QHBoxLayout;
+  m_prompt = new QPushButton(DialogsTr("Prompt"), this);
+  buttons->addWidget(m_prompt);
+  buttons->addStretch(1);
+  auto* ok = new QPushButton(DialogsTr("OK"), this);
+  ok->setDefault(true);
+  m_cancel = new QPushButton(DialogsTr("Cancel"), this);
+  buttons->addWidget(ok);
+  buttons->addWidget(m_cancel);
+  layout->addLayout(buttons, 3, 0, 1, 2);
+
+  connect(ok, &QPushButton::clicked, this, [this] { done(mrOk); });
+  connect(m_cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+  connect(m_prompt, &QPushButton::clicked, this, [this] { done(mrYes); });
+  connect(m_add, &QPushButton::clicked, this, [this] {
+    QString text;
+    TInputStringDialog input(this);
+    if (input.Execute(BelowWidget(m_add), DialogsTr("Add item"), m_description->text(), text)) AddEntry(text);
+  });
+  connect(m_change, &QPushButton::clicked, this, [this] {
+    const int row = m_list->currentRow();
+    if (row < 0) return;
+    QString text = m_list->item(row)->text();
+    TInputStringDialog input(this);
+    if (input.Execute(BelowWidget(m_change), DialogsTr("Edit item"), m_description->text(), text))
+      ChangeEntry(row, text);
+  });
+  connect(m_remove, &QPushButton::clicked, this, &TSelectFromListDialog::RemoveSelected);
+  connect(m_removeAll, &QPushButton::clicked, this, &TSelectFromListDialog::RemoveAll);
+  connect(m_default, &QPushButton::clicked, this, &TSelectFromListDialog::RestoreDefault);
+  connect(up, &QPushButton::clicked, this, [this] {
+    const int row = m_list->currentRow();
+    if (row <= 0) return;
+    m_list->insertItem(row - 1, m_list->takeItem(row));
+    m_list->setCurrentRow(row - 1);
+  });
+  connect(down, &QPushButton::clicked, this, [this] {
+    const int row = m_list->currentRow();
+    if (row < 0 || row >= m_list->count() - 1) return;
+    m_list->insertItem(row + 1, m_list->takeItem(row));
+    m_list->setCurrentRow(row + 1);
+  });
+  connect(m_list, &QListWidget::itemDoubleClicked, this, [this] {
+    if (m_options & loEdit) m_change->click();
+    else done(mrOk);
+  });
+  InstallHintKey(this);
+}
+
+bool TSelectFromListDialog::Confirm(QWidget* at, const QString& question) {
+  if (m_options & loNoConfirm) return true;
+  TMsgRequest request;
+  request.type = mtConfirm;
+  request.text = question;
+  const QPoint point = at->mapToGlobal(QPoint(at->width(), 0));
+  request.x = point.x(), request.y = point.y();
+  return WindowMessages().ShowMessage(request) == mrYes;
+}
+
+bool TSelectFromListDialog::Accepted(const QString& text) {
+  if (text.isEmpty()) return false;
+  if (!m_check || m_check(text)) return true;
+  TMsgRequest request;
+  request.type = mtError;
+  request.text = DialogsTr("Invalid entry: \"%1\"").arg(text);
+  const QPoint mouse = QCursor::pos();
+  request.x = mouse.x(), request.y = mouse.y();
+  WindowMessages().ShowMessage(request);
+  return false;
+}
+
+void TSelectFromListDialog::AddEntry(const QString& text) {
+  if (!Accepted(text)) return;
+  m_list->addItem(text);
+  m_list->setCurrentRow(m_list->count() - 1);
+}
+
+void TSelectFromListDialog::ChangeEntry(int row, const QString& text) {
+  if (row < 0 || row >= m_list->count() || !Accepted(text)) return;
+  m_list->item(row)->setText(text);
+}
+
+void TSelectFromListDialog::RemoveSelected() {
+  const QList<QListWidgetItem*> selected = m_list->selectedItems();
+  if (selected.isEmpty()) return;
+  const QString question = selected.size() == 1 ? DialogsTr("Remove item: \"%1\"?").arg(selected.first()->text())
+                                                 : DialogsTr("Remove all selected items?");
+  if (!Confirm(m_remove, question)) return;
+  qDeleteAll(selected);
+}
+
+void TSelectFromListDialog::RemoveAll() {
+  if (m_list->count() == 0 || !Confirm(m_removeAll, DialogsTr("Clear whole list") + u'?')) return;
+  m_list->clear();
+}
+
+void TSelectFromListDialog::RestoreDefault() {
+  if (!Confirm(m_default, DialogsTr("Reset to default values") + u'?')) return;
+  m_list->clear();
+  m_list->addItems(m_defaults);
+}
+
+int TSelectFromListDialog::Execute(QPoint position, const QString& title, const TCheck& check, bool showCancel,
+                                   QString& text, QStringList& list, const QString& defaultList,
+                                   const TConvert& convert, int columns, int options, const QString& hint,
+                                   const QString& description) {
+  if (!title.isEmpty()) setWindowTitle(title);
+  m_check = check;
+  m_options = options;
+  m_defaults = defaultList.isEmpty() ? QStringList() : defaultList.split(u'|');
+  m_description->setText(description);
+  m_description->setVisible(!description.isEmpty());
+  m_hint->setText(hint);
+  m_hint->setVisible(!hint.isEmpty());
+  m_list->clear();
+  m_list->addItems(list);
+  if (columns > 1) {
+    m_list->setViewMode(QListView::ListMode);
+    m_list->setFlow(QListView::TopToBottom);
+    m_list->setWrapping(true);
+    m_list->setResizeMode(QListView::Adjust);
+  }
+  m_list->setSelectionMode(options & loMultiSelect ? QAbstractItemView::ExtendedSelection
+                                                   : QAbstractItemView::SingleSelection);
+  const QStringList chosen = options & loMultiSelect ? text.split(u'|', Qt::SkipEmptyParts) : QStringList{text};
+  for (int i = 0; i < m_list->count(); ++i)
+    if (chosen.contains(m_list->item(i)->text())) {
+      m_list->item(i)->setSelected(true);
+      if (m_list->currentRow() < 0) m_list->setCurrentRow(i, QItemSelectionModel::Current);
+    }
+  m_prompt->setVisible(options & loPrompt);
+  m_editGroup->setVisible(options & loEdit);
+  m_default->setVisible(!m_defaults.isEmpty());
+  m_removeAll->setVisible(options & loRemoveAll);
+  m_moveGroup->setVisible(options & loMove);
+  m_cancel->setVisible(showCancel);
+  PlaceDialog(this, position, parentWidget());
+  const int result = exec();
+  if (result == mrCancel || result == QDialog::Rejected) return mrCancel;
+  auto converted = [&](const QString& entry) { return convert ? convert(entry) : entry; };
+  if (options & loEdit) {
+    list.clear();
+    for (int i = 0; i < m_list->count(); ++i) list << converted(m_list->item(i)->text());
+  }
+  QStringList selected;
+  for (int i = 0; i < m_list->count(); ++i)
+    if (m_list->item(i)->isSelected()) selected << converted(m_list->item(i)->text());
+  text = options & loMultiSelect ? selected.join(u'|') : selected.value(0);
+  return result;
+}
+
+// --- pop-up list ----------------------------------------------------------------------------
+
+TListSelectDialog::TListSelectDialog(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  m_list = new QListWidget(this);
+  m_list->setItemDelegate(new TPopupDelegate(m_list));
+  m_list->setUniformItemSizes(true);
+  m_list->setMinimumSize(1, 1);  // the entries decide the size, not the scroll area's hint
+  layout->addWidget(m_list);
+  connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    const QVariant value = item->data(Qt::UserRole);
+    Q_EMIT Selected(value.isValid() ? value : QVariant(item->text()));
+    close();
+  });
+}
+
+void TListSelectDialog::Assign(const QStringList& items, int index) {
+  m_list->clear();
+  m_list->addItems(items);
+  if (index >= 0 && index < m_list->count()) m_list->setCurrentRow(index);
+}
+
+void TListSelectDialog::Add(const QString& text) { m_list->addItem(text); }
+
+void TListSelectDialog::AddItem(const QString& text, const QVariant& value) {
+  auto* item = new QListWidgetItem(text, m_list);
+  item->setData(Qt::UserRole, value);
+}
+
+void TListSelectDialog::AddList(const QStringList& items, const QString& prefix) {
+  for (const QString& item : items) m_list->addItem(prefix + item);
+}
+
+void TListSelectDialog::Clear() { m_list->clear(); }
+
+void TListSelectDialog::SetSorted(bool sorted) { m_list->setSortingEnabled(sorted); }
+
+void TListSelectDialog::SetBackground(const QColor& colour) {
+  QPalette palette = m_list->palette();
+  palette.setColor(QPalette::Base, colour);
+  m_list->setPalette(palette);
+}
+
+void TListSelectDialog::ShowList(QPoint position, int maxHeight) {
+  int widest = 0;
+  for (int i = 0; i < m_list->count(); ++i)
+    widest = qMax(widest, m_list->fontMetrics().horizontalAdvance(m_list->item(i)->text()));
+  const int width = qMax(m_minWidth, widest + 22);
+  const int height = maxHeight > 0 ? qMin(17 * m_list->count() + 6, maxHeight) : 17 * m_list->count() + 6;
+  resize(width, height);
+  move(position);
+  show();
+  m_list->setFocus();
 }
 
 }  // namespace sl

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QVariant>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -114,6 +115,89 @@ private:
   QList<QPushButton*> m_buttons;
   QPushButton* m_cancel = nullptr;
   QCheckBox* m_option = nullptr;
+};
+
+// Picks entries of a list, optionally editing the list (add, change, remove, default,
+// remove all, move).
+class TSelectFromListDialog : public QDialog {
+  Q_OBJECT
+public:
+  enum TOption {
+    loPrompt = 1,      // a "Prompt" button (result 6)
+    loEdit = 2,        // the "Edit items" group; double click edits instead of confirming
+    loMove = 4,        // the "Move item" group
+    loMultiSelect = 8, // several entries; the text joins them with "|"
+    loRemoveAll = 16,  // a "Remove all" button
+    loNoConfirm = 32,  // no confirmation questions
+  };
+  using TCheck = std::function<bool(const QString&)>;
+  using TConvert = std::function<QString(const QString&)>;
+
+  explicit TSelectFromListDialog(QWidget* parent = nullptr);
+  // Returns the dialog result (mrOk, mrCancel or mrYes for "Prompt"). On any result but
+  // Cancel the entries go through convert, list receives the edited entries (with editing)
+  // and text the selected entry (or the joined selection, or empty). defaultList is the
+  // default entries as "|"-delimited text ("Default" restores them).
+  int Execute(QPoint position, const QString& title, const TCheck& check, bool showCancel, QString& text,
+              QStringList& list, const QString& defaultList = QString(), const TConvert& convert = {},
+              int columns = 1, int options = 0, const QString& hint = QString(),
+              const QString& description = QString());
+
+  QListWidget* List() const { return m_list; }
+  // The actions of the buttons, also for tests.
+  void AddEntry(const QString& text);
+  void ChangeEntry(int row, const QString& text);
+  void RemoveSelected();
+  void RemoveAll();
+  void RestoreDefault();
+
+private:
+  bool Confirm(QWidget* at, const QString& question);
+  bool Accepted(const QString& text);
+
+  QLabel* m_description;
+  QLabel* m_hint;
+  QListWidget* m_list;
+  QPushButton* m_add;
+  QPushButton* m_change;
+  QPushButton* m_remove;
+  QPushButton* m_default;
+  QPushButton* m_removeAll;
+  QPushButton* m_prompt;
+  QPushButton* m_cancel;
+  QWidget* m_editGroup;
+  QWidget* m_moveGroup;
+  TCheck m_check;
+  QStringList m_defaults;
+  int m_options = 0;
+};
+
+// A borderless pop-up list that closes when an entry is clicked or the focus goes.
+class TListSelectDialog : public QWidget {
+  Q_OBJECT
+public:
+  explicit TListSelectDialog(QWidget* parent = nullptr);
+
+  void Assign(const QStringList& items, int index = -1);
+  void Add(const QString& text);
+  void AddItem(const QString& text, const QVariant& value);
+  void AddList(const QStringList& items, const QString& prefix = QString());
+  void Clear();
+  void SetSorted(bool sorted);
+  void SetBackground(const QColor& colour);
+  void SetMinimumListWidth(int width) { m_minWidth = width; }
+  // Sizes the list to its entries (longest text + 22, 17 px per entry + 6, at most
+  // maxHeight) and shows it at position.
+  void ShowList(QPoint position, int maxHeight);
+  QListWidget* List() const { return m_list; }
+
+Q_SIGNALS:
+  // The chosen entry's value (its text when it has none).
+  void Selected(const QVariant& value);
+
+private:
+  QListWidget* m_list;
+  int m_minWidth = 80;
 };
 
 }  // namespace sl

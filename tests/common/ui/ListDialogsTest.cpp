@@ -116,3 +116,71 @@ TEST(InputDialogs, StringAndCharacterTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SelectFromListDialog, EditingChecksConfirmationsAndResult) {
+  Messages messages;
+  sl::TSelectFromListDialog dialog;
+  QStringList list{"alpha", "beta", "gamma"};
+  QString text = "beta|gamma";
+  using D = sl::TSelectFromListDialog;
+  sltest::ModalDriver driver([&](QDialog*) {
+    EXPECT_EQ(dialog.List()->selectedItems().size(), 2);
+    dialog.AddEntry("9lives");  // refused by the check
+    EXPECT_EQ(messages.fake.Texts().last(), "Invalid entry: \"9lives\"");
+    dialog.AddEntry("delta");
+    dialog.ChangeEntry(0, "Alpha");
+    dialog.List()->clearSelection();
+    dialog.List()->item(1)->setSelected(true);  // beta
+    messages.fake.answers = {sl::mrNo};
+    dialog.RemoveSelected();                     // asked, and declined
+    EXPECT_EQ(messages.fake.Texts().last(), "Remove item: \"beta\"?");
+    EXPECT_EQ(dialog.List()->count(), 4);
+    messages.fake.answers = {sl::mrYes};
+    dialog.RemoveSelected();
+    EXPECT_EQ(dialog.List()->count(), 3);
+    dialog.List()->item(0)->setSelected(true);
+    dialog.List()->item(2)->setSelected(true);
+    dialog.done(sl::mrOk);
+  });
+  const int result = dialog.Execute(
+      sl::kDefaultPos, "Groups", [](const QString& entry) { return !entry.front().isDigit(); }, true, text, list,
+      "one|two", [](const QString& entry) { return entry.toUpper(); }, 1, D::loEdit | D::loMultiSelect, "", "Names:");
+  EXPECT_EQ(result, sl::mrOk);
+  EXPECT_EQ(list, QStringList({"ALPHA", "GAMMA", "DELTA"}));
+  EXPECT_EQ(text, "ALPHA|DELTA");
+
+  // Default restores the given entries after the question; Cancel changes nothing.
+  sl::TSelectFromListDialog second;
+  QStringList kept{"x"};
+  QString chosen = "x";
+  sltest::ModalDriver restore([&](QDialog*) {
+    messages.fake.answers = {sl::mrYes};
+    second.RestoreDefault();
+    EXPECT_EQ(second.List()->count(), 2);
+    second.done(sl::mrCancel);
+  });
+  EXPECT_EQ(second.Execute(sl::kDefaultPos, "", {}, true, chosen, kept, "one|two", {}, 1, D::loEdit), sl::mrCancel);
+  EXPECT_EQ(kept, QStringList({"x"}));
+  EXPECT_EQ(messages.fake.Texts().last(), "Reset to default values?");
+}
+
+TEST(ListSelectDialog, SizedToItsEntriesAndReportsTheValue) {
+  sl::TListSelectDialog popup;
+  popup.AddItem("Short", 1);
+  popup.AddItem("A considerably longer entry", 2);
+  popup.AddList({"x", "y"}, "> ");
+  popup.ShowList({10, 10}, 60);
+  const int widest = popup.List()->fontMetrics().horizontalAdvance("A considerably longer entry");
+  EXPECT_EQ(popup.width(), widest + 22);
+  EXPECT_EQ(popup.height(), 60);  // 4 × 17 + 6 = 74, limited
+  QVariant chosen;
+  QObject::connect(&popup, &sl::TListSelectDialog::Selected, [&](const QVariant& value) { chosen = value; });
+  const QRect second = popup.List()->visualItemRect(popup.List()->item(1));
+  QTest::mouseClick(popup.List()->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_EQ(chosen.toInt(), 2);
+  EXPECT_FALSE(popup.isVisible());
+}
+
+}  // namespace
