@@ -140,6 +140,28 @@ TEST(DevstowConfig, TimeSlotReadingAndFallbacks) {
   EXPECT_EQ(read.Dat1, written.Dat1);
 }
 
+TEST(DevstowTimeSlot, PickersKeepThePeriodOrdered) {
+  TTimePeriod p;
+  p.Dat1 = QDate(2026, 1, 10);
+  p.Dat2 = QDate(2026, 1, 20);
+  p.SetDateFrom(QDate(2026, 1, 25));
+  EXPECT_EQ(p.Dat2, QDate(2026, 1, 26));
+  p.SetDateFrom(QDate(2026, 1, 5));
+  EXPECT_EQ(p.Dat2, QDate(2026, 1, 26)) << "an earlier from-date leaves the to-date";
+  p.SetDateTo(QDate(2026, 1, 1));
+  EXPECT_EQ(p.Dat1, QDate(2026, 1, 1));
+}
+
+TEST(DevstowConfig, FilterAsShown) {
+  sl::TTextFilter filter(true, true);
+  EXPECT_EQ(FilterDisplayText(filter), "All files");
+  filter.SetMode(sl::fmInclude);
+  filter.SetFilter("*.jpg|*.png");
+  EXPECT_EQ(FilterDisplayText(filter), "only *.jpg|*.png");
+  filter.SetMode(sl::fmExclude);
+  EXPECT_EQ(FilterDisplayText(filter), "all except *.jpg|*.png");
+}
+
 TEST(DevstowTimeSlot, ModesOnUtcTimes) {
   const QDate today(2026, 6, 15);
   const auto utc = [](int y, int m, int d, int h = 0, int min = 0, int s = 0) {
