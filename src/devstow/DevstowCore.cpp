@@ -11,6 +11,7 @@
 #include "devstow/CopyThread.h"
 #include "devstow/DesktopShortcut.h"
 #include "platform/Clock.h"
+#include "platform/FileSystems.h"
 #include "platform/Files.h"
 #include "platform/Launchers.h"
 
@@ -289,9 +290,9 @@ QString TDevstowCore::SafeObjectPath(sl::TPortableDeviceObject* object) {
   // Up to (and with) the storage; the device object itself is no folder of the copy.
   for (sl::TPortableDeviceObject* current = object; current && current->ParentIndex() >= 0;
        current = content->GetObject(current->ParentIndex())) {
-    parts.prepend(SafeFileName(current->DisplayName()));
+    parts.prepend(SafeName(current->DisplayName()));
   }
-  if (parts.isEmpty() && object) parts.append(SafeFileName(object->DisplayName()));
+  if (parts.isEmpty() && object) parts.append(SafeName(object->DisplayName()));
   return parts.join(u'/');
 }
 
@@ -315,6 +316,7 @@ TCopyRunResult TDevstowCore::CopyRun(bool manualStart) {
     result.Failed = 1;
     return result;
   }
+  m_windowsNames = platform::HasWindowsNameRules(destination);
   for (sl::TPortableDeviceObject* folder : folders) {
     m_fileCount = 0;
     const QString root = QDir::cleanPath(destination + u'/' + SafeObjectPath(folder));
@@ -333,7 +335,7 @@ void TDevstowCore::CopyFolder(sl::TPortableDeviceObject* folder, const QString& 
     sl::TPortableDeviceObject* child = folder->GetChild(i);
     if (child->ObjectType() != sl::otFolder) continue;
     const QString name = child->DisplayName();
-    const QString safe = SafeFileName(name);
+    const QString safe = SafeName(name);
     if (safe != name)
       m_log.Add(4, sl::SafeFormat(Tr("Renamed for the destination: \"%s\" -> \"%s\""), {name, safe}));
     CopyFolder(child, destination + u'/' + safe, result);
@@ -352,7 +354,7 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
   const QDateTime time = DeviceTimeToUtc(file->LastWriteTime());
   if (!m_config.Filter.MatchesFilter(name) || !TimeSlotPasses(m_config.TimeSlot, time, today)) return;
 
-  const QString safe = SafeFileName(name);
+  const QString safe = SafeName(name);
   QString target = folder + u'/' + safe;
   const bool compress = m_config.CompressFile(name);
   const bool zip = m_config.Compress && m_config.CompressAsZip;

@@ -163,6 +163,7 @@ private:
   void CopyFile(sl::TPortableDeviceObject* file, const QString& folder, const QDate& today, TCopyRunResult& result);
   // Destination path of an object: its safe display names from the storage down.
   QString SafeObjectPath(sl::TPortableDeviceObject* object);
+  QString SafeName(const QString& name) const { return SafeFileName(name, m_windowsNames); }
   void ProcessEvents();
   void SelectStorages();
 
@@ -179,6 +180,7 @@ private:
   QList<int> m_selection;
   QString m_lastDir;
   int m_fileCount = 0;
+  bool m_windowsNames = false;  // the destination follows the Windows naming rules
   TEditStatus m_editStatus = esNew;
   QString m_taskName;
   std::function<void()> m_processEvents;

@@ -3,6 +3,7 @@
 #include "devstow/DesktopShortcut.h"
 #include "devstow/DevstowConfig.h"
 #include "devstow/DevstowTexts.h"
+#include "platform/FileSystems.h"
 #include "support/FakeClock.h"
 #include "support/ScopedEnv.h"
 #include "support/TestEnvironment.h"
@@ -232,6 +233,15 @@ TEST(DevstowTexts, SafeNamesStayInsideTheirFolder) {
       {"...", "..."},               {"back\\slash:colon", "back\\slash:colon"},
   };
   for (const auto& [name, safe] : cases) EXPECT_EQ(SafeFileName(name), safe) << name.toStdString();
+  // Destinations with the Windows naming rules (FAT and exFAT sticks, NTFS, SMB shares).
+  const std::pair<QString, QString> windows[] = {
+      {"Ärger Фото.txt", "Ärger Фото.txt"}, {"a:b*c?.txt", "a_b_c_.txt"}, {"x\\y|z\"q<r>", "x_y_z_q_r_"},
+      {"tab\there", "tab_here"},           {"trailing.", "trailing_"},    {"blank ", "blank_"},
+      {"..", "__"},                          {"a/b", "a_b"},
+  };
+  for (const auto& [name, safe] : windows) EXPECT_EQ(SafeFileName(name, true), safe) << name.toStdString();
+  // A POSIX destination (the test's temporary home) keeps every such character.
+  EXPECT_FALSE(platform::HasWindowsNameRules(sltest::HomeFolder() + "/not/yet/created"));
 }
 
 TEST(DevstowTexts, CountsAndThousandsSeparators) {
