@@ -6,6 +6,7 @@
 #include "common/Histories.h"
 #include "common/IniFileUtils.h"
 #include "common/InitProg.h"
+#include "common/PlaceHolders.h"
 #include "common/Translation.h"
 #include "common/UserMessages.h"
 #include "devstow/CopyThread.h"
@@ -97,6 +98,15 @@ void TDevstowCore::WriteSettings() {
   sl::AddToHistory(m_destHistory, m_config.Destination, kMaxHistory);
   sl::WriteHistory(ini, kSectDestination, m_destHistory, kMaxHistory, true);
   ini.UpdateFile();
+}
+
+QString TDevstowCore::DestinationStartFolder() const { return sl::ExpandPath(m_config.Destination); }
+
+void TDevstowCore::ChooseDestination(const QString& folder) {
+  if (folder.isEmpty()) return;
+  m_config.Destination = folder;
+  sl::AddToHistory(m_destHistory, folder, kMaxHistory);
+  ConfigChanged();
 }
 
 // Devices ------------------------------------------------------------------------------
@@ -271,6 +281,29 @@ QList<TFileEntry> TDevstowCore::FileEntries(int objectIndex) const {
     entries.append(entry);
   }
   return entries;
+}
+
+int NextFileSort(int tag, int clickedColumn) {
+  if ((tag & 0x0F) == clickedColumn) return tag ^ kSortDescending;
+  return clickedColumn == fcName ? clickedColumn : clickedColumn | kSortDescending;
+}
+
+void SortFileEntries(QList<TFileEntry>& entries, int tag) {
+  const int column = tag & 0x0F;
+  const bool descending = tag & kSortDescending;
+  std::stable_sort(entries.begin(), entries.end(), [&](const TFileEntry& a, const TFileEntry& b) {
+    const TFileEntry& first = descending ? b : a;
+    const TFileEntry& second = descending ? a : b;
+    switch (column) {
+      case fcDate: {
+        const qint64 x = first.Date.isValid() ? first.Date.toMSecsSinceEpoch() : 0;
+        const qint64 y = second.Date.isValid() ? second.Date.toMSecsSinceEpoch() : 0;
+        return x < y;
+      }
+      case fcSize: return first.Size < second.Size;
+      default: return first.Name.compare(second.Name, Qt::CaseInsensitive) < 0;
+    }
+  });
 }
 
 void TDevstowCore::AddToSelection(int objectIndex) {

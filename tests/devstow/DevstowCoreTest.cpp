@@ -85,6 +85,35 @@ TEST(DevstowCore, DeviceListSelectionAndScanLog) {
   EXPECT_TRUE(core->FileEntries(ObjectIndex(*core, "Internal\\Empty")).isEmpty());
 }
 
+TEST(DevstowCore, FileListSorting) {
+  PhoneFixture f;
+  f.backend->AddFile(*f.phone, "s2", "big", "b.bin", QByteArray(500, 'b'), kTime.addDays(-3));
+  f.backend->AddFile(*f.phone, "s2", "small", "A.bin", QByteArray(5, 'a'), kTime.addDays(2));
+  auto core = f.Core();
+  core->LoadDeviceList();
+  core->SelectDevice(0);
+  QList<TFileEntry> files = core->FileEntries(ObjectIndex(*core, "Card"));
+  const auto names = [&] {
+    QStringList list;
+    for (const TFileEntry& entry : files) list.append(entry.Name);
+    return list;
+  };
+  int tag = fcName;
+  tag = NextFileSort(tag, fcSize);
+  SortFileEntries(files, tag);
+  EXPECT_EQ(names(), (QStringList{"b.bin", "card.txt", "A.bin"})) << "largest first";
+  tag = NextFileSort(tag, fcSize);
+  SortFileEntries(files, tag);
+  EXPECT_EQ(names(), (QStringList{"A.bin", "card.txt", "b.bin"}));
+  tag = NextFileSort(tag, fcDate);
+  SortFileEntries(files, tag);
+  EXPECT_EQ(names(), (QStringList{"A.bin", "card.txt", "b.bin"})) << "newest first";
+  tag = NextFileSort(tag, fcName);
+  SortFileEntries(files, tag);
+  EXPECT_EQ(names(), (QStringList{"A.bin", "b.bin", "card.txt"}));
+  EXPECT_EQ(tag, fcName);
+}
+
 TEST(DevstowCore, UnreadableFolderIsLoggedAndTheRestShown) {
   PhoneFixture f;
   Fake::TFakeObject& locked = f.backend->AddFolder(*f.phone, "s2", "locked", "Locked");
