@@ -5,6 +5,7 @@
 #include "devstow/DevstowTexts.h"
 #include "platform/FileSystems.h"
 #include "support/FakeClock.h"
+#include "ScopedZone.h"
 #include "support/ScopedEnv.h"
 #include "support/TestEnvironment.h"
 
@@ -202,8 +203,7 @@ TEST(DevstowTimeSlot, ModesOnUtcTimes) {
 
 TEST(DevstowTimeSlot, LocalDeviceTimeComparedInUtc) {
   // 10:30 on a system two hours east of UTC is 08:30 UTC: before a "today from 09:00".
-  sltest::ScopedEnv zone("TZ", "Etc/GMT-2");
-  tzset();
+  sltest::ScopedZone zone("Etc/GMT-2");
   const QDate today(2026, 3, 2);
   const QDateTime deviceTime(today, QTime(10, 30));  // local
   const QDateTime utc = DeviceTimeToUtc(deviceTime);

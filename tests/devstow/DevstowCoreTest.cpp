@@ -6,6 +6,7 @@
 #include "devstow/DevstowCore.h"
 #include "platform/Launchers.h"
 #include "support/FakeClock.h"
+#include "ScopedZone.h"
 #include "support/ScriptedUserMessages.h"
 #include "support/TestEnvironment.h"
 
@@ -169,6 +170,25 @@ TEST(DevstowCore, CopyRunOrderFoldersAndCounts) {
   result = core->CopyRun(true);
   EXPECT_TRUE(result.NothingSelected);
   EXPECT_EQ(core->Log().Lines(), QStringList{"No directory selected"});
+}
+
+TEST(DevstowCore, TodayFromComparesTheDeviceTimeInUtc) {
+  sltest::ScopedZone zone("Etc/GMT-2");  // two hours east of UTC
+  sltest::FakeClock clock(QDateTime(QDate(2026, 5, 4), QTime(12, 0)));
+  PhoneFixture f;
+  f.backend->AddFile(*f.phone, "s2", "today", "today.txt", "t", QDateTime(QDate(2026, 5, 4), QTime(10, 30)));
+  auto core = f.Core();
+  core->LoadDeviceList();
+  core->SelectDevice(0);
+  core->SetSelection({ObjectIndex(*core, "Card")});
+  core->Config().TimeSlot.Mode = tmTodayFrom;
+  core->Config().TimeSlot.DayTime = QTime(9, 0);
+  EXPECT_EQ(core->CopyRun(true).Copied, 0) << "10:30 local is 08:30 UTC";
+  core->Config().TimeSlot.DayTime = QTime(8, 30);
+  const TCopyRunResult result = core->CopyRun(true);
+  EXPECT_EQ(result.Copied, 1);
+  EXPECT_TRUE(QFileInfo::exists(f.Dest() + "/Card/today.txt"));
+  EXPECT_FALSE(QFileInfo::exists(f.Dest() + "/Card/card.txt")) << "an older day does not pass";
 }
 
 TEST(DevstowCore, OverwritePolicies) {
