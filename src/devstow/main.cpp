@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
   QString fileDate, title;
   sl::InitVersion(QStringLiteral("devstow"), QStringLiteral(" - Vers. 1.2"), QStringLiteral(SL_COPYRIGHT_TEXT),
                   fileDate, title, 3);
-  // The main window takes over here when a display is present; until then every start
-  // runs as an unattended one.
-  return devstow::RunHeadless(app.arguments().mid(1));
+  const QStringList arguments = app.arguments().mid(1);
+  if (!devstow::HasDisplay()) return devstow::RunHeadless(arguments);
+  // With a display the main window (TMainForm, owning a TDevstowCore) belongs here; until
+  // it is built, such a start runs the task the same way as without a display.
+  return devstow::RunHeadless(arguments);
 }
