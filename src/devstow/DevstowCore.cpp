@@ -342,8 +342,8 @@ TCopyRunResult TDevstowCore::CopyRun(bool manualStart) {
     result.NothingSelected = true;
     return result;
   }
-  const QString destination = ExpandDestination(m_config.Destination, m_deviceName).trimmed();
-  if (destination.isEmpty()) {
+  const QString destination = ExpandDestination(m_config.Destination, m_deviceName);
+  if (destination.trimmed().isEmpty()) {
     // Without a destination the copy would land in the file system's root.
     m_log.Add(0, ErrorLine(Tr("No destination directory")));
     result.Failed = 1;

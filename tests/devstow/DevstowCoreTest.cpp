@@ -166,6 +166,11 @@ TEST(DevstowCore, CopyRunOrderFoldersAndCounts) {
   EXPECT_EQ(sltest::ReadFile(f.Dest() + "/Internal/DCIM/Camera/2024/deep.jpg"), "deep");
   EXPECT_EQ(sl::GetFileLastWriteTime(f.Dest() + "/Card/card.txt"), kTime.toUTC());
 
+  core->Config().Destination = "  ";
+  result = core->CopyRun(true);
+  EXPECT_EQ(result.Failed, 1) << "no copy into the file system's root";
+  EXPECT_EQ(core->Log().Lines(), QStringList{"  *** No destination directory"});
+
   core->ClearSelection();
   result = core->CopyRun(true);
   EXPECT_TRUE(result.NothingSelected);
