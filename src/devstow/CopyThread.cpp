@@ -23,10 +23,10 @@ constexpr std::uint32_t kFacilityWin32 = 0x00070000;
 // low 16 bits.
 QString SystemErrorMessageText(std::uint32_t code) {
   const std::uint32_t facility = (code & kFacilityMask) >> 16;
-  const QString text = facility == 0 || facility == 7 ? sl::SystemErrorMessage(code & 0xFFFF)
-                                                      : sl::SystemErrorMessage(code);
-  return SL_TR("devstow", "System error: %s")
-      .replace(QStringLiteral("%s"), text + QStringLiteral(" (0x%1)").arg(code, 8, 16, QLatin1Char('0')));
+  const QString text = facility == 0 || facility == 7
+                           ? sl::SystemErrorMessage(code & 0xFFFF) + QStringLiteral(" (0x%1)").arg(code, 8, 16, QLatin1Char('0'))
+                           : sl::SystemErrorText(code);
+  return SL_TR("devstow", "System error: %s").replace(QStringLiteral("%s"), text);
 }
 
 }  // namespace
@@ -52,7 +52,10 @@ TCopyThread::TCopyThread(const QString& sourceName, const QString& destName, TCo
   m_errFlag = m_zipCompress ? kErrorFlagZip : m_compress ? kErrorFlagCompress : kErrorFlagCopy;
 }
 
-TCopyThread::~TCopyThread() {
+TCopyThread::~TCopyThread() { StopAndWait(); }
+
+void TCopyThread::StopAndWait() {
+  if (!isRunning()) return;
   CancelThread();
   // A progress call may be waiting for this thread; deliver it so that the worker can end.
   while (!wait(QDeadlineTimer(20))) QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
@@ -200,6 +203,7 @@ TWinCopyThread::TWinCopyThread(const sl::TFileData& ASource, const QString& ADes
       m_sourceFileData(ASource),
       m_source(ASource.StreamData.FileStream) {
   if (ASource.StreamData.BufferSize > 0) m_bufSize = ASource.StreamData.BufferSize;
+  m_copyAttr = false;  // a stream has no attributes of its own to copy
   m_buffer.resize(m_bufSize);
   m_fName = ASource.FileName;
   m_unixTime = std::uint32_t(sl::FileTimeToUnixTime(ASource.TimeStamps.LastWriteTime));

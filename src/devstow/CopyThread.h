@@ -153,6 +153,9 @@ protected:
 
   void run() final;
   virtual void Execute() = 0;
+  // Cancels a running worker, releases a pause and waits for the end. The most derived
+  // class calls it in its destructor, before the members the worker uses are gone.
+  void StopAndWait();
 
   // Stream hooks of the concrete source.
   virtual bool OpenStreams() = 0;
@@ -231,7 +234,7 @@ protected:
 };
 
 // The worker for a content-stream source (device files, local files from the command line).
-class TWinCopyThread : public TGZipThread {
+class TWinCopyThread final : public TGZipThread {
   Q_OBJECT
 public:
   // ASource holds the open stream and its recommended transfer size. Structured storage,
@@ -239,6 +242,7 @@ public:
   // meaning for a stream source and are ignored. Starts at once unless ASuspend.
   TWinCopyThread(const sl::TFileData& ASource, const QString& ADestName, TCopyOptions AOptions,
                  bool ASuspend = true, QThread::Priority APriority = QThread::NormalPriority);
+  ~TWinCopyThread() override { StopAndWait(); }
 
 protected:
   void Execute() override;

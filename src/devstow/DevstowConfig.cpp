@@ -2,6 +2,7 @@
 
 #include "common/IniFileUtils.h"
 #include "common/InitProg.h"
+#include "common/Translation.h"
 
 #include <QTimeZone>
 
@@ -34,6 +35,24 @@ QStringList NormalizedNoCompTypes(const QStringList& types) {
 
 QString NoCompTypesText(const QStringList& types) {
   return types.isEmpty() ? QStringLiteral("#") : types.join(u',');
+}
+
+void TTimePeriod::SetDateFrom(const QDate& date) {
+  Dat1 = date;
+  if (Dat2.isValid() && Dat1 > Dat2) Dat2 = Dat1.addDays(1);
+}
+
+void TTimePeriod::SetDateTo(const QDate& date) {
+  Dat2 = date;
+  if (Dat1.isValid() && Dat2 < Dat1) Dat1 = Dat2;
+}
+
+QString FilterDisplayText(const sl::TTextFilter& filter) {
+  switch (filter.Mode()) {
+    case sl::fmInclude: return SL_TR("devstow", "only %s").replace(QStringLiteral("%s"), filter.Filter());
+    case sl::fmExclude: return SL_TR("devstow", "all except %s").replace(QStringLiteral("%s"), filter.Filter());
+    default: return SL_TR("devstow", "All files");
+  }
 }
 
 void TDevstowConfig::ResetToDefaults(const QDate& today) {

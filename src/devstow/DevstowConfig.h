@@ -36,6 +36,11 @@ struct TTimePeriod {
   QTime DayTime = QTime(6, 0);
   QDate Dat1;  // from-date
   QDate Dat2;  // to-date
+
+  // The pickers keep the period ordered: a from-date after the to-date moves the to-date to
+  // the day after it; a to-date before the from-date moves the from-date to it.
+  void SetDateFrom(const QDate& date);
+  void SetDateTo(const QDate& date);
 };
 
 enum TEditStatus { esNew, esChanged, esSaved };
@@ -72,6 +77,9 @@ struct TDevstowConfig {
   // Whether a file of this name is compressed (its extension not in the list).
   bool CompressFile(const QString& fileName) const;
 };
+
+// The filter as the main window shows it: "All files", "only %s" or "all except %s".
+QString FilterDisplayText(const sl::TTextFilter& filter);
 
 // Reading and writing the parts the settings file and the task file share. Values that
 // cannot be read fall back to "everything" (filter off, time-slot mode 0).

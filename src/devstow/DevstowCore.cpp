@@ -6,11 +6,13 @@
 #include "common/Histories.h"
 #include "common/IniFileUtils.h"
 #include "common/InitProg.h"
+#include "common/PlaceHolders.h"
 #include "common/Translation.h"
 #include "common/UserMessages.h"
 #include "devstow/CopyThread.h"
 #include "devstow/DesktopShortcut.h"
 #include "platform/Clock.h"
+#include "platform/FileSystems.h"
 #include "platform/Files.h"
 #include "platform/Launchers.h"
 
@@ -96,6 +98,15 @@ void TDevstowCore::WriteSettings() {
   sl::AddToHistory(m_destHistory, m_config.Destination, kMaxHistory);
   sl::WriteHistory(ini, kSectDestination, m_destHistory, kMaxHistory, true);
   ini.UpdateFile();
+}
+
+QString TDevstowCore::DestinationStartFolder() const { return sl::ExpandPath(m_config.Destination); }
+
+void TDevstowCore::ChooseDestination(const QString& folder) {
+  if (folder.isEmpty()) return;
+  m_config.Destination = folder;
+  sl::AddToHistory(m_destHistory, folder, kMaxHistory);
+  ConfigChanged();
 }
 
 // Devices ------------------------------------------------------------------------------
@@ -272,6 +283,29 @@ QList<TFileEntry> TDevstowCore::FileEntries(int objectIndex) const {
   return entries;
 }
 
+int NextFileSort(int tag, int clickedColumn) {
+  if ((tag & 0x0F) == clickedColumn) return tag ^ kSortDescending;
+  return clickedColumn == fcName ? clickedColumn : clickedColumn | kSortDescending;
+}
+
+void SortFileEntries(QList<TFileEntry>& entries, int tag) {
+  const int column = tag & 0x0F;
+  const bool descending = tag & kSortDescending;
+  std::stable_sort(entries.begin(), entries.end(), [&](const TFileEntry& a, const TFileEntry& b) {
+    const TFileEntry& first = descending ? b : a;
+    const TFileEntry& second = descending ? a : b;
+    switch (column) {
+      case fcDate: {
+        const qint64 x = first.Date.isValid() ? first.Date.toMSecsSinceEpoch() : 0;
+        const qint64 y = second.Date.isValid() ? second.Date.toMSecsSinceEpoch() : 0;
+        return x < y;
+      }
+      case fcSize: return first.Size < second.Size;
+      default: return first.Name.compare(second.Name, Qt::CaseInsensitive) < 0;
+    }
+  });
+}
+
 void TDevstowCore::AddToSelection(int objectIndex) {
   if (!m_selection.contains(objectIndex)) m_selection.append(objectIndex);
 }
@@ -289,9 +323,9 @@ QString TDevstowCore::SafeObjectPath(sl::TPortableDeviceObject* object) {
   // Up to (and with) the storage; the device object itself is no folder of the copy.
   for (sl::TPortableDeviceObject* current = object; current && current->ParentIndex() >= 0;
        current = content->GetObject(current->ParentIndex())) {
-    parts.prepend(SafeFileName(current->DisplayName()));
+    parts.prepend(SafeName(current->DisplayName()));
   }
-  if (parts.isEmpty() && object) parts.append(SafeFileName(object->DisplayName()));
+  if (parts.isEmpty() && object) parts.append(SafeName(object->DisplayName()));
   return parts.join(u'/');
 }
 
@@ -308,13 +342,14 @@ TCopyRunResult TDevstowCore::CopyRun(bool manualStart) {
     result.NothingSelected = true;
     return result;
   }
-  const QString destination = ExpandDestination(m_config.Destination, m_deviceName).trimmed();
-  if (destination.isEmpty()) {
+  const QString destination = ExpandDestination(m_config.Destination, m_deviceName);
+  if (destination.trimmed().isEmpty()) {
     // Without a destination the copy would land in the file system's root.
     m_log.Add(0, ErrorLine(Tr("No destination directory")));
     result.Failed = 1;
     return result;
   }
+  m_windowsNames = platform::HasWindowsNameRules(destination);
   for (sl::TPortableDeviceObject* folder : folders) {
     m_fileCount = 0;
     const QString root = QDir::cleanPath(destination + u'/' + SafeObjectPath(folder));
@@ -333,7 +368,7 @@ void TDevstowCore::CopyFolder(sl::TPortableDeviceObject* folder, const QString& 
     sl::TPortableDeviceObject* child = folder->GetChild(i);
     if (child->ObjectType() != sl::otFolder) continue;
     const QString name = child->DisplayName();
-    const QString safe = SafeFileName(name);
+    const QString safe = SafeName(name);
     if (safe != name)
       m_log.Add(4, sl::SafeFormat(Tr("Renamed for the destination: \"%s\" -> \"%s\""), {name, safe}));
     CopyFolder(child, destination + u'/' + safe, result);
@@ -352,7 +387,7 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
   const QDateTime time = DeviceTimeToUtc(file->LastWriteTime());
   if (!m_config.Filter.MatchesFilter(name) || !TimeSlotPasses(m_config.TimeSlot, time, today)) return;
 
-  const QString safe = SafeFileName(name);
+  const QString safe = SafeName(name);
   QString target = folder + u'/' + safe;
   const bool compress = m_config.CompressFile(name);
   const bool zip = m_config.Compress && m_config.CompressAsZip;

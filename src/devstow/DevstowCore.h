@@ -53,6 +53,16 @@ struct TFileEntry {
   int ObjectIndex = -1;
 };
 
+// Sort state of the file list as the list keeps it in its tag: the column (0 "Filename",
+// 1 "Date", 2 "Size") in the low four bits, bit 4 set for descending.
+enum TFileColumn { fcName = 0, fcDate = 1, fcSize = 2 };
+constexpr int kSortDescending = 0x10;
+// The tag after a click on a column: the sort column again reverses the direction; another
+// column sorts ascending by name, descending by date and size.
+int NextFileSort(int tag, int clickedColumn);
+// Names without case, dates and sizes by value (an unreadable one counts as 0).
+void SortFileEntries(QList<TFileEntry>& entries, int tag);
+
 struct TCopyRunResult {
   int Copied = 0;
   int Skipped = 0;
@@ -83,6 +93,11 @@ public:
   const TDevstowConfig& Config() const { return m_config; }
   // Destination history, newest first, at most 15.
   QStringList& DestinationHistory() { return m_destHistory; }
+  // Where "Select backup directory" starts: the destination with its path placeholders
+  // expanded.
+  QString DestinationStartFolder() const;
+  // The chosen folder becomes the destination and the newest history entry.
+  void ChooseDestination(const QString& folder);
   int WindowTop = -1, WindowLeft = -1;
 
   // Devices -------------------------------------------------------------------------
@@ -163,6 +178,7 @@ private:
   void CopyFile(sl::TPortableDeviceObject* file, const QString& folder, const QDate& today, TCopyRunResult& result);
   // Destination path of an object: its safe display names from the storage down.
   QString SafeObjectPath(sl::TPortableDeviceObject* object);
+  QString SafeName(const QString& name) const { return SafeFileName(name, m_windowsNames); }
   void ProcessEvents();
   void SelectStorages();
 
@@ -179,6 +195,7 @@ private:
   QList<int> m_selection;
   QString m_lastDir;
   int m_fileCount = 0;
+  bool m_windowsNames = false;  // the destination follows the Windows naming rules
   TEditStatus m_editStatus = esNew;
   QString m_taskName;
   std::function<void()> m_processEvents;

@@ -48,13 +48,17 @@ QString ExpandDestination(const QString& destination, const QString& deviceName)
   return text;
 }
 
-QString SafeFileName(const QString& name) {
+QString SafeFileName(const QString& name, bool windowsRules) {
   if (name.isEmpty()) return QStringLiteral("_");
   if (name == QLatin1String(".")) return QStringLiteral("_");
   if (name == QLatin1String("..")) return QStringLiteral("__");
+  static const QString windowsReserved = QStringLiteral("\\:*?\"<>|");
   QString safe = name;
-  for (QChar& c : safe)
+  for (QChar& c : safe) {
     if (c == u'/' || c == QChar(0)) c = u'_';
+    else if (windowsRules && (c.unicode() < 0x20 || windowsReserved.contains(c))) c = u'_';
+  }
+  if (windowsRules && (safe.endsWith(u'.') || safe.endsWith(u' '))) safe[safe.size() - 1] = u'_';
   return safe;
 }
 

@@ -27,8 +27,10 @@ QString ExpandDestination(const QString& destination, const QString& deviceName)
 
 // A device name as a file or folder name of the destination: "/" and NUL (which no POSIX
 // file system holds) become "_", and "." and ".." (which would leave the folder) and an
-// empty name become underscores. Everything else stays.
-QString SafeFileName(const QString& name);
+// empty name become underscores. With windowsRules (FAT, exFAT, NTFS, SMB destinations)
+// also \ : * ? " < > |, control characters and a trailing dot or blank become "_".
+// Everything else stays.
+QString SafeFileName(const QString& name, bool windowsRules = false);
 
 // A count as the log writes it: thousands separators above 9999.
 QString CountText(qint64 count);

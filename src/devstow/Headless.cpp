@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
 
 namespace devstow {
 namespace {
@@ -38,9 +39,25 @@ private:
 
 }  // namespace
 
+bool HasDisplay() {
+  const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+  if (platform.startsWith(QLatin1String("offscreen")) || platform.startsWith(QLatin1String("minimal"))) return false;
+  if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) && !platform.startsWith(QLatin1String("wayland")))
+    return true;
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 int RunHeadless(const QStringList& arguments) {
   sl::HeadlessUserMessages messages(QStringLiteral("devstow"));
-  TDevstowCore core(messages, TDevstowPaths::FromProgramInfo());
+  std::unique_ptr<TDevstowCore> owner;
+  try {
+    owner = std::make_unique<TDevstowCore>(messages, TDevstowPaths::FromProgramInfo());
+  } catch (const std::exception& e) {
+    // No device list at all (the device libraries failed): nothing can be loaded.
+    messages.ErrorMsg(QString::fromUtf8(e.what()));
+    return rsNotLoaded;
+  }
+  TDevstowCore& core = *owner;
   TLogPrinter printer;
   core.Log().SetWatcher({[&](const QString& line) { printer.Added(line); },
                          [&](const QString& line) { printer.Replaced(line); }, {}});

@@ -1,6 +1,6 @@
 // devstow: copies files from portable devices. Without a display (systemd timer, cron) a
 // task given with /force runs unattended and the exit status tells how it went; with one,
-// the main window opens and runs it there.
+// the main window opens and runs it there after its one-second start.
 #include "BuildInfo.h"
 #include "common/InitProg.h"
 #include "common/LangUtils.h"
@@ -13,12 +13,6 @@
 
 namespace {
 
-bool DisplayAvailable() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 void InitProgram() {
   sl::StartUp(QStringLiteral("devstow"));
   sl::SetLocaleFormats();
@@ -30,7 +24,7 @@ void InitProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!DisplayAvailable()) {
+  if (!devstow::HasDisplay()) {
     QCoreApplication app(argc, argv);
     InitProgram();
     return devstow::RunHeadless(app.arguments().mid(1));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QTimeZone>
 
 namespace {
@@ -464,6 +465,33 @@ TEST(CompositeDeviceBackendTest, ListsAllBackendsAndRoutesByDevice) {
   TCompositeDeviceBackend onlyBroken({broken});
   QStringList ids;
   EXPECT_EQ(onlyBroken.GetDevices(&ids), kResultFail);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace sl;
+
+TEST(ContentTypesTest, GuidsMapBothWaysAndFileTypesAreTheListedOnes) {
+  QSet<QUuid> seen;
+  for (int i = ctFunctionalObject; i <= ctUnspecified; ++i) {
+    const auto type = static_cast<TContentType>(i);
+    const QUuid guid = ContentTypeGuid(type);
+    EXPECT_FALSE(guid.isNull()) << i;
+    EXPECT_FALSE(seen.contains(guid)) << i;
+    seen.insert(guid);
+    EXPECT_EQ(ContentTypeFromGuid(guid), type) << i;
+  }
+  EXPECT_EQ(ContentTypeGuid(ctGenericFile), QUuid::fromString(QStringLiteral("{0085E0A6-8D34-45D7-BC5C-447E59C73D48}")));
+  EXPECT_EQ(ContentTypeFromGuid(QUuid::fromString(QStringLiteral("{80E170D2-1055-4A3E-B952-82CC4F8A8689}"))), ctUnknown);
+  EXPECT_EQ(ContentTypeFromGuid(QUuid()), ctUnknown);
+
+  const QSet<int> files = {ctImage, ctDocument, ctContact, ctAudio, ctVideo, ctTelevision,
+                           ctPlayList, ctMemo, ctEmail, ctProgram, ctGenericFile, ctCalendar,
+                           ctGenericMessage, ctTypeCertificate, ctMediaCast, ctUnspecified};
+  for (int i = ctUnknown; i <= ctUnspecified; ++i)
+    EXPECT_EQ(IsFileContentType(static_cast<TContentType>(i)), files.contains(i)) << i;
 }
 
 }  // namespace

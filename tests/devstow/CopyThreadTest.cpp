@@ -259,6 +259,14 @@ TEST(CopyThread, SourceFailureAndEarlyEndGive260) {
     EXPECT_EQ(broken.message.toStdString(),
               "System error: The request could not be performed because of an I/O device error. (0x0007045d)");
 
+    // A code that already names its facility (a device's COM error) is kept as it is.
+    auto com = std::make_shared<TFaultInjectingStream>(TGenerated::Text, 1000);
+    com->FailAfter(0, 0x80030005u);
+    const TOutcome comFailure = Copy(DeviceFile("f.bin", 1000, com), failed, mode.options);
+    EXPECT_EQ(comFailure.error, 260 | mode.flag);
+    EXPECT_EQ(comFailure.sysError, 0x80030005u);
+    EXPECT_EQ(comFailure.message.toStdString(), "System error: Error code = 0x80030005");
+
     const QString shortened = sltest::HomeFolder() + "/short";
     auto ending = std::make_shared<TFaultInjectingStream>(TGenerated::Text, 100000);
     ending->EndAfter(50000);
@@ -305,6 +313,22 @@ TEST(CopyThread, CancelEndsWith128AlsoWhilePaused) {
     EXPECT_EQ(paused.error, 128 | mode.flag);
     EXPECT_EQ(untouched->Position(), 0);
   }
+  // Freeing a paused worker that is still running ends it instead of hanging.
+  auto stream = std::make_shared<TFaultInjectingStream>(TGenerated::Text, 1000);
+  {
+    TWinCopyThread thread(DeviceFile("d.txt", 1000, stream), sltest::HomeFolder() + "/d", kGZip);
+    thread.SetPaused(true);
+    thread.Start();
+  }
+  EXPECT_EQ(stream->Position(), 0);
+  // Also one that waits for its progress call to run on this (busy) thread.
+  int calls = 0;
+  {
+    TWinCopyThread thread(DeviceFile("d.txt", 1000, stream), sltest::HomeFolder() + "/d", kGZip);
+    thread.SetOnProgress([&calls](TFileAction, std::int64_t, bool) { ++calls; });
+    thread.Start();
+  }
+  EXPECT_LE(calls, 2);
 }
 
 TEST(CopyThread, ExistingDestinationIsReplacedOnlyWithOverwrite) {

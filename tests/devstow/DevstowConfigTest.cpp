@@ -3,7 +3,9 @@
 #include "devstow/DesktopShortcut.h"
 #include "devstow/DevstowConfig.h"
 #include "devstow/DevstowTexts.h"
+#include "platform/FileSystems.h"
 #include "support/FakeClock.h"
+#include "ScopedZone.h"
 #include "support/ScopedEnv.h"
 #include "support/TestEnvironment.h"
 
@@ -140,6 +142,28 @@ TEST(DevstowConfig, TimeSlotReadingAndFallbacks) {
   EXPECT_EQ(read.Dat1, written.Dat1);
 }
 
+TEST(DevstowTimeSlot, PickersKeepThePeriodOrdered) {
+  TTimePeriod p;
+  p.Dat1 = QDate(2026, 1, 10);
+  p.Dat2 = QDate(2026, 1, 20);
+  p.SetDateFrom(QDate(2026, 1, 25));
+  EXPECT_EQ(p.Dat2, QDate(2026, 1, 26));
+  p.SetDateFrom(QDate(2026, 1, 5));
+  EXPECT_EQ(p.Dat2, QDate(2026, 1, 26)) << "an earlier from-date leaves the to-date";
+  p.SetDateTo(QDate(2026, 1, 1));
+  EXPECT_EQ(p.Dat1, QDate(2026, 1, 1));
+}
+
+TEST(DevstowConfig, FilterAsShown) {
+  sl::TTextFilter filter(true, true);
+  EXPECT_EQ(FilterDisplayText(filter), "All files");
+  filter.SetMode(sl::fmInclude);
+  filter.SetFilter("*.jpg|*.png");
+  EXPECT_EQ(FilterDisplayText(filter), "only *.jpg|*.png");
+  filter.SetMode(sl::fmExclude);
+  EXPECT_EQ(FilterDisplayText(filter), "all except *.jpg|*.png");
+}
+
 TEST(DevstowTimeSlot, ModesOnUtcTimes) {
   const QDate today(2026, 6, 15);
   const auto utc = [](int y, int m, int d, int h = 0, int min = 0, int s = 0) {
@@ -179,8 +203,7 @@ TEST(DevstowTimeSlot, ModesOnUtcTimes) {
 
 TEST(DevstowTimeSlot, LocalDeviceTimeComparedInUtc) {
   // 10:30 on a system two hours east of UTC is 08:30 UTC: before a "today from 09:00".
-  sltest::ScopedEnv zone("TZ", "Etc/GMT-2");
-  tzset();
+  sltest::ScopedZone zone("Etc/GMT-2");
   const QDate today(2026, 3, 2);
   const QDateTime deviceTime(today, QTime(10, 30));  // local
   const QDateTime utc = DeviceTimeToUtc(deviceTime);
@@ -210,6 +233,15 @@ TEST(DevstowTexts, SafeNamesStayInsideTheirFolder) {
       {"...", "..."},               {"back\\slash:colon", "back\\slash:colon"},
   };
   for (const auto& [name, safe] : cases) EXPECT_EQ(SafeFileName(name), safe) << name.toStdString();
+  // Destinations with the Windows naming rules (FAT and exFAT sticks, NTFS, SMB shares).
+  const std::pair<QString, QString> windows[] = {
+      {"Ärger Фото.txt", "Ärger Фото.txt"}, {"a:b*c?.txt", "a_b_c_.txt"}, {"x\\y|z\"q<r>", "x_y_z_q_r_"},
+      {"tab\there", "tab_here"},           {"trailing.", "trailing_"},    {"blank ", "blank_"},
+      {"..", "__"},                          {"a/b", "a_b"},
+  };
+  for (const auto& [name, safe] : windows) EXPECT_EQ(SafeFileName(name, true), safe) << name.toStdString();
+  // A POSIX destination (the test's temporary home) keeps every such character.
+  EXPECT_FALSE(platform::HasWindowsNameRules(sltest::HomeFolder() + "/not/yet/created"));
 }
 
 TEST(DevstowTexts, CountsAndThousandsSeparators) {

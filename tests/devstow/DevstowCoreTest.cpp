@@ -6,6 +6,7 @@
 #include "devstow/DevstowCore.h"
 #include "platform/Launchers.h"
 #include "support/FakeClock.h"
+#include "ScopedZone.h"
 #include "support/ScriptedUserMessages.h"
 #include "support/TestEnvironment.h"
 
@@ -85,6 +86,35 @@ TEST(DevstowCore, DeviceListSelectionAndScanLog) {
   EXPECT_TRUE(core->FileEntries(ObjectIndex(*core, "Internal\\Empty")).isEmpty());
 }
 
+TEST(DevstowCore, FileListSorting) {
+  PhoneFixture f;
+  f.backend->AddFile(*f.phone, "s2", "big", "b.bin", QByteArray(500, 'b'), kTime.addDays(-3));
+  f.backend->AddFile(*f.phone, "s2", "small", "A.bin", QByteArray(5, 'a'), kTime.addDays(2));
+  auto core = f.Core();
+  core->LoadDeviceList();
+  core->SelectDevice(0);
+  QList<TFileEntry> files = core->FileEntries(ObjectIndex(*core, "Card"));
+  const auto names = [&] {
+    QStringList list;
+    for (const TFileEntry& entry : files) list.append(entry.Name);
+    return list;
+  };
+  int tag = fcName;
+  tag = NextFileSort(tag, fcSize);
+  SortFileEntries(files, tag);
+  EXPECT_EQ(names(), (QStringList{"b.bin", "card.txt", "A.bin"})) << "largest first";
+  tag = NextFileSort(tag, fcSize);
+  SortFileEntries(files, tag);
+  EXPECT_EQ(names(), (QStringList{"A.bin", "card.txt", "b.bin"}));
+  tag = NextFileSort(tag, fcDate);
+  SortFileEntries(files, tag);
+  EXPECT_EQ(names(), (QStringList{"A.bin", "card.txt", "b.bin"})) << "newest first";
+  tag = NextFileSort(tag, fcName);
+  SortFileEntries(files, tag);
+  EXPECT_EQ(names(), (QStringList{"A.bin", "b.bin", "card.txt"}));
+  EXPECT_EQ(tag, fcName);
+}
+
 TEST(DevstowCore, UnreadableFolderIsLoggedAndTheRestShown) {
   PhoneFixture f;
   Fake::TFakeObject& locked = f.backend->AddFolder(*f.phone, "s2", "locked", "Locked");
@@ -136,10 +166,34 @@ TEST(DevstowCore, CopyRunOrderFoldersAndCounts) {
   EXPECT_EQ(sltest::ReadFile(f.Dest() + "/Internal/DCIM/Camera/2024/deep.jpg"), "deep");
   EXPECT_EQ(sl::GetFileLastWriteTime(f.Dest() + "/Card/card.txt"), kTime.toUTC());
 
+  core->Config().Destination = "  ";
+  result = core->CopyRun(true);
+  EXPECT_EQ(result.Failed, 1) << "no copy into the file system's root";
+  EXPECT_EQ(core->Log().Lines(), QStringList{"  *** No destination directory"});
+
   core->ClearSelection();
   result = core->CopyRun(true);
   EXPECT_TRUE(result.NothingSelected);
   EXPECT_EQ(core->Log().Lines(), QStringList{"No directory selected"});
+}
+
+TEST(DevstowCore, TodayFromComparesTheDeviceTimeInUtc) {
+  sltest::ScopedZone zone("Etc/GMT-2");  // two hours east of UTC
+  sltest::FakeClock clock(QDateTime(QDate(2026, 5, 4), QTime(12, 0)));
+  PhoneFixture f;
+  f.backend->AddFile(*f.phone, "s2", "today", "today.txt", "t", QDateTime(QDate(2026, 5, 4), QTime(10, 30)));
+  auto core = f.Core();
+  core->LoadDeviceList();
+  core->SelectDevice(0);
+  core->SetSelection({ObjectIndex(*core, "Card")});
+  core->Config().TimeSlot.Mode = tmTodayFrom;
+  core->Config().TimeSlot.DayTime = QTime(9, 0);
+  EXPECT_EQ(core->CopyRun(true).Copied, 0) << "10:30 local is 08:30 UTC";
+  core->Config().TimeSlot.DayTime = QTime(8, 30);
+  const TCopyRunResult result = core->CopyRun(true);
+  EXPECT_EQ(result.Copied, 1);
+  EXPECT_TRUE(QFileInfo::exists(f.Dest() + "/Card/today.txt"));
+  EXPECT_FALSE(QFileInfo::exists(f.Dest() + "/Card/card.txt")) << "an older day does not pass";
 }
 
 TEST(DevstowCore, OverwritePolicies) {
