@@ -49,23 +49,7 @@ namespace {
 QString Tr(const char* text) { return SL_TR("devstow", text); }
 
 constexpr int kObjectRole = Qt::UserRole;      // object index of a node or file
-constexpr int kSortRole = Qt::UserRole + 1;    // the value a file column sorts by
 constexpr int kPlaceholderNode = -2;           // the empty child that makes a node expandable
-
-enum TFileColumn { fcName = 0, fcDate = 1, fcSize = 2 };
-
-// File list rows compare by the column's sort value: names without case, dates and sizes
-// as values.
-class TFileItem final : public QTreeWidgetItem {
-public:
-  using QTreeWidgetItem::QTreeWidgetItem;
-  bool operator<(const QTreeWidgetItem& other) const override {
-    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-    const QVariant a = data(column, kSortRole), b = other.data(column, kSortRole);
-    if (column == fcName) return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
-    return a.toLongLong() < b.toLongLong();
-  }
-};
 
 // The icon of a file by the image index of its content type.
 QIcon ContentIcon(const QStyle* style, int imageIndex) {
@@ -263,6 +247,7 @@ QWidget* TMainForm::BuildTreePanel() {
   auto* treeLayout = new QVBoxLayout(treeBox);
   tvObjects = new QTreeWidget(treeBox);
   tvObjects->setHeaderHidden(true);
+  tvObjects->setRootIsDecorated(false);  // the device node stays open
   tvObjects->setSelectionMode(QAbstractItemView::ExtendedSelection);
   tvObjects->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tvObjects->setToolTip(Tr("Select the directories to be backed up"));
@@ -630,39 +615,31 @@ void TMainForm::TreeSelectionChanged() {
 }
 
 void TMainForm::ShowFiles(QTreeWidgetItem* node) {
-  lvFiles->clear();
-  if (!node) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool sorting = lvFiles->isSortingEnabled();
-  lvFiles->setSortingEnabled(false);
-  for (const TFileEntry& entry : m_core->FileEntries(node->data(0, kObjectRole).toInt())) {
-    auto* item = new TFileItem(lvFiles, {entry.Name, entry.DateText, entry.SizeText});
-    item->setIcon(fcName, ContentIcon(style(), entry.ImageIndex));
-    item->setData(fcName, kObjectRole, entry.ObjectIndex);
-    item->setData(fcName, kSortRole, entry.Name);
-    item->setData(fcDate, kSortRole, entry.Date.isValid() ? entry.Date.toMSecsSinceEpoch() : 0);
-    item->setData(fcSize, kSortRole, entry.Size);
-    item->setTextAlignment(fcSize, Qt::AlignRight | Qt::AlignVCenter);
+  m_entries.clear();
+  if (node) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_entries = m_core->FileEntries(node->data(0, kObjectRole).toInt());
+    QApplication::restoreOverrideCursor();
   }
-  lvFiles->setSortingEnabled(sorting);
   SortFiles();
-  QApplication::restoreOverrideCursor();
 }
 
 void TMainForm::FileColumnClick(int column) {
-  const int current = m_sortTag & 0xF;
-  const bool descending = m_sortTag & 0x10;
-  if (column == current) m_sortTag = column | (descending ? 0 : 0x10);
-  // Another column: names ascending, dates and sizes newest or largest first.
-  else m_sortTag = column | (column == fcName ? 0 : 0x10);
+  m_sortTag = NextFileSort(m_sortTag, column);
   SortFiles();
 }
 
 void TMainForm::SortFiles() {
-  const int column = m_sortTag & 0xF;
-  const Qt::SortOrder order = m_sortTag & 0x10 ? Qt::DescendingOrder : Qt::AscendingOrder;
-  lvFiles->sortItems(column, order);
-  lvFiles->header()->setSortIndicator(column, order);
+  SortFileEntries(m_entries, m_sortTag);
+  lvFiles->clear();
+  for (const TFileEntry& entry : m_entries) {
+    auto* item = new QTreeWidgetItem(lvFiles, {entry.Name, entry.DateText, entry.SizeText});
+    item->setIcon(fcName, ContentIcon(style(), entry.ImageIndex));
+    item->setData(fcName, kObjectRole, entry.ObjectIndex);
+    item->setTextAlignment(fcSize, Qt::AlignRight | Qt::AlignVCenter);
+  }
+  lvFiles->header()->setSortIndicator(m_sortTag & 0x0F,
+                                      m_sortTag & kSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TMainForm::CopyLogToClipboard() {
@@ -756,11 +733,15 @@ void TMainForm::SelectDirClick() {
     m_dirDialog = std::make_unique<sl::TShellDirDialog>(this);
     m_dirDialog->LoadFromIni(m_core->SettingsFile(), QStringLiteral("DirDialog"));
   }
-  QString folder = sl::ExpandPath(edDestDir->Text());
+  QString folder = m_core->DestinationStartFolder();
   if (!m_dirDialog->Execute(Tr("Select destination directory"), folder)) return;
   if (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
-  sl::AddToHistory(m_core->DestinationHistory(), folder, kMaxHistory);
-  edDestDir->AddItem(folder);
+  m_core->ChooseDestination(folder);
+  m_loading = true;
+  edDestDir->AssignList(m_core->DestinationHistory());
+  edDestDir->SetText(m_core->Config().Destination);
+  m_loading = false;
+  UpdateTaskControls();
 }
 
 void TMainForm::InsertPlaceholderClick() {

@@ -152,6 +152,7 @@ private:
   bool m_timerStarted = false;
   bool m_running = false;
   int m_sortTag = 0;
+  QList<TFileEntry> m_entries;  // the files shown, in list order
   int m_destCaret = 0;
   int m_runStatus = 0;
 };
