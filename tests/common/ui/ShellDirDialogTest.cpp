@@ -80,6 +80,15 @@ TEST(ShellDirDialog, StartFolders) {
   EXPECT_FALSE(sl::TShellDirDialog::FreeSpaceOf(sub).isEmpty());
   EXPECT_TRUE(sl::TShellDirDialog::FreeSpaceOf(sub).contains(" free of "));
   EXPECT_TRUE(sl::TShellDirDialog::FreeSpaceOf(sub + "/missing").isEmpty());
+
+  // "Show files" widens the dialog by the file panel and narrows it again.
+  const int narrow = dialog.width();
+  dialog.ShowFiles(true);
+  EXPECT_TRUE(dialog.FilesShown());
+  EXPECT_GT(dialog.width(), narrow + 100);
+  dialog.ShowFiles(false);
+  EXPECT_FALSE(dialog.FilesShown());
+  EXPECT_EQ(dialog.width(), narrow);
 }
 
 TEST(ShellDirDialog, CreateAndDeleteFolders) {

@@ -252,3 +252,29 @@ TEST(MainForm, CopyRunShowsProgressAndCancelStopsBeforeTheNextFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainForm, UnattendedRunInTheWindowAfterItsStart) {
+  Fixture f;
+  const QString task = f.paths.TaskFolder + "/nightly.dbj";
+  const QString dest = sltest::HomeFolder() + "/nightly";
+  {
+    auto form = f.Form();
+    form->DeviceClick(0);
+    form->edDestDir->SetText(dest);
+    ASSERT_TRUE(form->SaveTaskAs(task));
+  }
+  auto form = f.Form({"nightly", "/force", "/close"});
+  form->show();
+  ASSERT_TRUE(form->isVisible());
+  form->TimerStep();  // what the one-second timer does
+  EXPECT_EQ(form->RunStatus(), rsOk);
+  EXPECT_TRUE(QFileInfo::exists(dest + "/Card/card.txt"));
+  EXPECT_TRUE(form->meProgress->toPlainText().contains("==> Start: "));
+  EXPECT_FALSE(form->isVisible());  // "close" ends the window after the run
+  EXPECT_TRUE(QFileInfo::exists(f.paths.SettingsFolder + "/db-nightly.log"));
+  EXPECT_EQ(form->lbDevices->currentRow(), 0);
+}
+
+}  // namespace
