@@ -80,8 +80,15 @@ void THistoryCombo::AssignList(const QStringList& list) {
   ShowList();
 }
 
+void THistoryCombo::showEvent(QShowEvent* event) {
+  QComboBox::showEvent(event);
+  if (m_loaded || m_iniFileName.isEmpty() || m_iniSection.isEmpty()) return;
+  LoadFromIni(m_iniFileName, m_iniSection);
+}
+
 void THistoryCombo::LoadFromIni(const QString& fileName, const QString& section) {
   SetIniFile(fileName, section);
+  m_loaded = true;
   if (!QFileInfo::exists(fileName)) return;
   m_history.LoadFromIni(fileName, section);
   ShowList();

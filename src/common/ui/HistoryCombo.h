@@ -46,6 +46,8 @@ public:
   void SaveToIni(TUnicodeIniFile& ini, const QString& section, bool eraseSection) const;
 
 protected:
+  // Once the form is up, a history with file and section set is read.
+  void showEvent(QShowEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
@@ -59,6 +61,7 @@ private:
   bool m_readOnly = false;
   bool m_modified = false;
   bool m_simple = false;
+  bool m_loaded = false;
   QString m_iniFileName, m_iniSection, m_entered;
 };
 

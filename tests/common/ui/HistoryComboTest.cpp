@@ -60,6 +60,13 @@ TEST(HistoryCombo, SavedWhenDestroyedAndLoadedByFileName) {
   again.LoadFromIni(ini, "Destination");
   EXPECT_EQ(again.History().Strings(), QStringList({"/backup/two", " ", "/backup/one"}));
 
+  sl::THistoryCombo shown;  // file and section set before the form shows: read then
+  shown.SetIniFile(ini, "Destination");
+  EXPECT_EQ(shown.History().Count(), 0);
+  shown.show();
+  EXPECT_EQ(shown.History().Count(), 3);
+  shown.SetIniFile(QString(), QString());
+
   sl::THistoryCombo missing;  // no file: nothing read, but remembered for saving
   missing.LoadFromIni(sltest::HomeFolder() + "/none.ini", "X");
   EXPECT_EQ(missing.History().Count(), 0);

@@ -146,3 +146,27 @@ TEST(ShellDirDialog, ALockedFileKeepsItsFolders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShellDirDialog, AMissingDefaultFolderIsReportedAndLeavesTheHistory) {
+  Fixture fixture;
+  sl::TShellDirDialog dialog;
+  QString folder = sltest::MakeFolder("gone");
+  {
+    sltest::ModalDriver driver([&](QDialog*) { dialog.Confirm(); });
+    ASSERT_TRUE(dialog.Execute("Select", folder));
+  }
+  ASSERT_TRUE(dialog.History().contains(sltest::HomeFolder() + "/gone"));
+  QDir(sltest::HomeFolder() + "/gone").removeRecursively();
+  QString start = fixture.known.documents;
+  sltest::ModalDriver driver([&](QDialog* d) {
+    dialog.GoToDefaultFolder();
+    d->reject();
+  });
+  EXPECT_FALSE(dialog.Execute("Select", start, sltest::HomeFolder() + "/gone"));
+  EXPECT_EQ(fixture.messages.Texts(), QStringList({"Directory not found:\n" + sltest::HomeFolder() + "/gone!"}));
+  EXPECT_FALSE(dialog.History().contains(sltest::HomeFolder() + "/gone"));
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "common/ui/HistoryCombo.h"
 #include "common/ui/NumberEdit.h"
 #include "devices/FakeDeviceBackend.h"
+#include "support/ModalDriver.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserMessages.h"
 #include "support/TestEnvironment.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -275,6 +277,22 @@ TEST(MainForm, UnattendedRunInTheWindowAfterItsStart) {
   EXPECT_FALSE(form->isVisible());  // "close" ends the window after the run
   EXPECT_TRUE(QFileInfo::exists(f.paths.SettingsFolder + "/db-nightly.log"));
   EXPECT_EQ(form->lbDevices->currentRow(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainForm, PlaceholderGoesWhereTheCaretWas) {
+  Fixture f;
+  auto form = f.Form();
+  form->show();
+  form->edDestDir->SetText("/backup/phone");
+  form->edDestDir->lineEdit()->setCursorPosition(8);  // after "/backup/"
+  sltest::ModalDriver driver([](QDialog* d) { d->accept(); });  // the first item: "%device%"
+  form->InsertPlaceholderClick();
+  EXPECT_EQ(form->edDestDir->Text(), "/backup/%device%phone");
+  EXPECT_EQ(form->Core().Config().Destination, "/backup/%device%phone");
 }
 
 }  // namespace
