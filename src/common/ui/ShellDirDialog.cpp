@@ -524,7 +524,7 @@ void TShellDirDialog::GoToDefaultFolder() {
   if (m_defaultFolder.isEmpty()) return;
   if (!QFileInfo(m_defaultFolder).isDir()) {
     Message(mtError, DialogsTr("Directory not found:\n%1!").arg(m_defaultFolder));
-    m_combo->DeleteItem(m_defaultFolder);
+    m_combo->DeleteItem(WithoutDelimiter(m_defaultFolder));
     return;
   }
   if (WithoutDelimiter(m_defaultFolder) == QStringLiteral("/") || Root() == rtNetwork) {
