@@ -485,6 +485,7 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
   fileData.FullPath = file->Path();
 
   bool copied = false;
+  bool partial = false;  // the copy began writing and stopped
   {
     auto thread = std::make_unique<TWinCopyThread>(fileData, target, options, true, QThread::NormalPriority);
     thread->Start();
@@ -506,6 +507,9 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
                                                             : sl::SafeFormat(Tr("Copy error %d"), {thread->ErrorCode()});
       m_log.Add(0, ErrorLine(text));
       ++result.Failed;
+      const int code = thread->ErrorCode() & 0xFFF;
+      partial = code == ceReadSource || code == ceWrite || code == ceDiskFull || code == ceCancelled ||
+                code == ceZipStructure;
     } else {
       copied = true;
       ++m_fileCount;
@@ -515,7 +519,7 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
   fileData.StreamData.Reset();
   if (copied) {
     sl::SetFileWriteTime(target, time);
-  } else if (sl::FileExistsLong(target, false)) {
+  } else if (partial && sl::FileExistsLong(target, false)) {
     m_log.Add(4, sl::SafeFormat(Tr("Incomplete file: %s"), {target}));
     sl::SetFileWriteTime(target, kIncompleteFileTime);
   }
