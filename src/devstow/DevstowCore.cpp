@@ -329,8 +329,43 @@ QString TDevstowCore::SafeObjectPath(sl::TPortableDeviceObject* object) {
   return parts.join(u'/');
 }
 
+void TDevstowCore::Progress(TCopyProgressEvent::TKind kind, const QString& name, qint64 size, qint64 bytes) {
+  if (!m_onProgress) return;
+  TCopyProgressEvent event;
+  event.Kind = kind;
+  event.Name = name;
+  event.FileSize = size;
+  event.FileBytes = bytes;
+  m_onProgress(event);
+}
+
+void TDevstowCore::CountFolder(sl::TPortableDeviceObject* folder, const QDate& today, TCopyRunTotals& totals) {
+  for (int i = 0; i < folder->ChildCount(); ++i) {
+    sl::TPortableDeviceObject* child = folder->GetChild(i);
+    const sl::TObjectType type = child->ObjectType();
+    if (type == sl::otFolder) {
+      CountFolder(child, today, totals);
+    } else if (type == sl::otFile && m_config.Filter.MatchesFilter(child->DisplayName()) &&
+               TimeSlotPasses(m_config.TimeSlot, DeviceTimeToUtc(child->LastWriteTime()), today)) {
+      ++totals.Files;
+      totals.Bytes += qint64(child->Size());
+    }
+  }
+}
+
+TCopyRunTotals TDevstowCore::ChosenFiles() {
+  TCopyRunTotals totals;
+  sl::TPortableDeviceContent* content = Content();
+  if (!content) return totals;
+  const QDate today = platform::Today();
+  for (int index : m_selection)
+    if (sl::TPortableDeviceObject* folder = content->GetObject(index)) CountFolder(folder, today, totals);
+  return totals;
+}
+
 TCopyRunResult TDevstowCore::CopyRun(bool manualStart) {
   TCopyRunResult result;
+  m_cancelRequested = false;
   if (manualStart) m_log.Clear();
   sl::TPortableDeviceContent* content = Content();
   QList<sl::TPortableDeviceObject*> folders;
@@ -351,11 +386,16 @@ TCopyRunResult TDevstowCore::CopyRun(bool manualStart) {
   }
   m_windowsNames = platform::HasWindowsNameRules(destination);
   for (sl::TPortableDeviceObject* folder : folders) {
+    if (m_cancelRequested) break;
     m_fileCount = 0;
     const QString root = QDir::cleanPath(destination + u'/' + SafeObjectPath(folder));
     m_log.Add(2, Tr("Destination directory") + QStringLiteral(": ") + root);
     CopyFolder(folder, root, result);
     m_log.Add(2, FileCountText(m_fileCount));
+  }
+  if (m_cancelRequested) {
+    m_log.Add(0, ErrorLine(Tr("Backup cancelled")));
+    result.Cancelled = true;
   }
   return result;
 }
@@ -366,6 +406,7 @@ void TDevstowCore::CopyFolder(sl::TPortableDeviceObject* folder, const QString& 
   const QDate today = platform::Today();
   for (int i = 0; i < folder->ChildCount(); ++i) {
     sl::TPortableDeviceObject* child = folder->GetChild(i);
+    if (m_cancelRequested) return;
     if (child->ObjectType() != sl::otFolder) continue;
     const QString name = child->DisplayName();
     const QString safe = SafeName(name);
@@ -376,6 +417,7 @@ void TDevstowCore::CopyFolder(sl::TPortableDeviceObject* folder, const QString& 
   m_lastDir = folder->Path();
   m_log.Add(2, Tr("Subdirectory") + QStringLiteral(": ") + m_lastDir);
   for (int i = 0; i < folder->ChildCount(); ++i) {
+    if (m_cancelRequested) return;
     sl::TPortableDeviceObject* child = folder->GetChild(i);
     if (child->ObjectType() == sl::otFile) CopyFile(child, destination, today, result);
   }
@@ -411,14 +453,23 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
     case omAll: copy = true; break;
     default: copy = !exists; break;
   }
+  const qint64 size = qint64(file->Size());
   if (!copy) {
     m_log.Add(4, QStringLiteral("- ") + Tr("Skipped") + QStringLiteral(": ") + name);
     ++result.Skipped;
+    Progress(TCopyProgressEvent::peSkipped, name, size, 0);
     return;
   }
   m_log.Add(4, QStringLiteral("+ ") + (exists ? Tr("Updated") : Tr("Copied")) + QStringLiteral(": ") + name);
   if (safe != name) m_log.Add(4, sl::SafeFormat(Tr("Renamed for the destination: \"%s\" -> \"%s\""), {name, safe}));
+  Progress(TCopyProgressEvent::peStarted, name, size, 0);
   ProcessEvents();
+  if (m_cancelRequested) {
+    // Cancelled before the copy began: the run's closing line says so.
+    ++result.Failed;
+    Progress(TCopyProgressEvent::peFinished, name, size, 0);
+    return;
+  }
 
   sl::TFileData fileData;
   const sl::HResult opened = file->GetFileData(fileData, true);
@@ -426,6 +477,7 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
     // Not copied: say so rather than leave the "+" line as if all went well.
     m_log.Add(0, ErrorLine(sl::ResultText(sl::Failed(opened) ? opened : sl::kResultFail)));
     ++result.Failed;
+    Progress(TCopyProgressEvent::peFinished, name, size, 0);
     return;
   }
   // The name inside a gzip or zip file must not lead out of the folder it is unpacked into.
@@ -433,19 +485,31 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
   fileData.FullPath = file->Path();
 
   bool copied = false;
+  bool partial = false;  // the copy began writing and stopped
   {
     auto thread = std::make_unique<TWinCopyThread>(fileData, target, options, true, QThread::NormalPriority);
     thread->Start();
+    bool cancelSent = false;
     while (!thread->Done()) {
       thread->wait(1);
+      Progress(TCopyProgressEvent::peBytes, name, size, thread->BytesRead());
       ProcessEvents();
+      if (m_cancelRequested && !cancelSent) {
+        thread->CancelThread();
+        cancelSent = true;
+      }
     }
+    Progress(TCopyProgressEvent::peFinished, name, size, thread->BytesRead());
     if (thread->ErrorCode() != 0) {
       QString text = thread->SysErrorMsg();
       if (text.isEmpty())
-        text = sl::SafeFormat(Tr("Copy error %d"), {thread->ErrorCode()});
+        text = (thread->ErrorCode() & 0xFFF) == ceCancelled ? Tr("Backup cancelled")
+                                                            : sl::SafeFormat(Tr("Copy error %d"), {thread->ErrorCode()});
       m_log.Add(0, ErrorLine(text));
       ++result.Failed;
+      const int code = thread->ErrorCode() & 0xFFF;
+      partial = code == ceReadSource || code == ceWrite || code == ceDiskFull || code == ceCancelled ||
+                code == ceZipStructure;
     } else {
       copied = true;
       ++m_fileCount;
@@ -455,7 +519,7 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
   fileData.StreamData.Reset();
   if (copied) {
     sl::SetFileWriteTime(target, time);
-  } else if (sl::FileExistsLong(target, false)) {
+  } else if (partial && sl::FileExistsLong(target, false)) {
     m_log.Add(4, sl::SafeFormat(Tr("Incomplete file: %s"), {target}));
     sl::SetFileWriteTime(target, kIncompleteFileTime);
   }

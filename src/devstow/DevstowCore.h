@@ -68,6 +68,23 @@ struct TCopyRunResult {
   int Skipped = 0;
   int Failed = 0;  // chosen but not (completely) copied
   bool NothingSelected = false;
+  bool Cancelled = false;
+};
+
+// What a copy run will take up: the files of the selected folders that pass the filter and
+// the time slot (whether they are then copied or skipped).
+struct TCopyRunTotals {
+  int Files = 0;
+  qint64 Bytes = 0;
+};
+
+// Progress of a copy run, file by file, on the thread that runs it.
+struct TCopyProgressEvent {
+  enum TKind { peStarted, peBytes, peFinished, peSkipped };
+  TKind Kind = peStarted;
+  QString Name;
+  qint64 FileSize = 0;
+  qint64 FileBytes = 0;  // bytes of this file read so far
 };
 
 class TDevstowCore {
@@ -137,6 +154,11 @@ public:
   const QString& LastDir() const { return m_lastDir; }
   // Called while a copy runs so that the owner stays responsive (default: the event loop).
   void SetProcessEvents(std::function<void()> processEvents) { m_processEvents = std::move(processEvents); }
+  TCopyRunTotals ChosenFiles();
+  void SetOnCopyProgress(std::function<void(const TCopyProgressEvent&)> handler) { m_onProgress = std::move(handler); }
+  // Asks the running copy to end: the file being copied is cancelled (and logged as
+  // incomplete) and no further file follows. Meant for the progress or event callbacks.
+  void CancelCopyRun() { m_cancelRequested = true; }
 
   // Tasks -----------------------------------------------------------------------------
   TEditStatus EditStatus() const { return m_editStatus; }
@@ -181,6 +203,8 @@ private:
   QString SafeName(const QString& name) const { return SafeFileName(name, m_windowsNames); }
   void ProcessEvents();
   void SelectStorages();
+  void CountFolder(sl::TPortableDeviceObject* folder, const QDate& today, TCopyRunTotals& totals);
+  void Progress(TCopyProgressEvent::TKind kind, const QString& name, qint64 size, qint64 bytes);
 
   sl::UserMessages& m_messages;
   TDevstowPaths m_paths;
@@ -199,6 +223,8 @@ private:
   TEditStatus m_editStatus = esNew;
   QString m_taskName;
   std::function<void()> m_processEvents;
+  std::function<void(const TCopyProgressEvent&)> m_onProgress;
+  bool m_cancelRequested = false;
 };
 
 }  // namespace devstow

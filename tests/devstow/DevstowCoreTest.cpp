@@ -196,6 +196,40 @@ TEST(DevstowCore, TodayFromComparesTheDeviceTimeInUtc) {
   EXPECT_FALSE(QFileInfo::exists(f.Dest() + "/Card/card.txt")) << "an older day does not pass";
 }
 
+TEST(DevstowCore, ProgressTotalsAndCancel) {
+  PhoneFixture f;
+  Fake::TFakeObject& big = f.phone->Objects["f2"];  // IMG_1.jpg, the second file of the walk
+  big.Contents = QByteArray(4 << 20, 'i');
+  big.Values[sl::pkSize] = quint64(big.Contents.size());
+  big.BufferSize = 4096;
+  auto core = f.Core();
+  core->LoadDeviceList();
+  core->SelectDevice(0);
+  const TCopyRunTotals totals = core->ChosenFiles();
+  EXPECT_EQ(totals.Files, 4);
+  EXPECT_EQ(totals.Bytes, 4 + (4 << 20) + 10 + 9);
+
+  QStringList started;
+  qint64 bytesOfDeep = 0;
+  core->SetOnCopyProgress([&](const TCopyProgressEvent& event) {
+    if (event.Kind == TCopyProgressEvent::peStarted) started.append(event.Name);
+    if (event.Kind == TCopyProgressEvent::peFinished && event.Name == "deep.jpg") bytesOfDeep = event.FileBytes;
+    if (event.Kind == TCopyProgressEvent::peStarted && event.Name == "IMG_1.jpg") core->CancelCopyRun();
+  });
+  const TCopyRunResult result = core->CopyRun(true);
+  EXPECT_TRUE(result.Cancelled);
+  EXPECT_EQ(result.Copied, 1);
+  EXPECT_EQ(result.Failed, 1);
+  EXPECT_EQ(bytesOfDeep, 4);
+  EXPECT_EQ(started, (QStringList{"deep.jpg", "IMG_1.jpg"})) << "no file after the cancel";
+  EXPECT_FALSE(QFileInfo::exists(f.Dest() + "/Internal/DCIM/Camera/IMG_1.jpg"));
+  EXPECT_EQ(core->Log().Lines().last(), "  *** Backup cancelled");
+  EXPECT_FALSE(QFileInfo::exists(f.Dest() + "/Card"));
+
+  core->SetOnCopyProgress({});
+  EXPECT_FALSE(core->CopyRun(true).Cancelled) << "a new run starts without the old request";
+}
+
 TEST(DevstowCore, OverwritePolicies) {
   PhoneFixture f;
   auto core = f.Core();
