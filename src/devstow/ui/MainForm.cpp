@@ -11,7 +11,6 @@
 #include "common/ui/NumberEdit.h"
 #include "common/ui/PlaceHolderDialog.h"
 #include "common/ui/ShellDirDialog.h"
-#include "devstow/ui/CopyProgress.h"
 #include "devstow/ui/FilterDialog.h"
 #include "platform/Clock.h"
 
@@ -102,7 +101,6 @@ TMainForm::TMainForm(const TDevstowPaths& paths, const QStringList& arguments, s
   }
   m_messages = messages;
   m_core = std::make_unique<TDevstowCore>(*m_messages, paths, std::move(backend));
-  m_progress = std::make_unique<TCopyProgress>();
   m_core->ReadCommandLine(arguments);
   try {
     m_core->ReadSettings();
@@ -168,17 +166,7 @@ TMainForm::TMainForm(const TDevstowPaths& paths, const QStringList& arguments, s
 
   // The log follows the core's.
   TDevstowLog::TWatcher watcher;
-  watcher.Added = [this](const QString& line) {
-    meProgress->appendPlainText(line);
-    if (m_running && m_progress->LogLine(line)) {
-      pbFiles->setValue(m_progress->FilesDone());
-      pbBytes->setValue(m_progress->TotalBytes() > 0
-                            ? static_cast<int>(m_progress->BytesDone() * 1000 / m_progress->TotalBytes())
-                            : 0);
-      pbBytes->setFormat(sl::FormatSize(m_progress->BytesDone()) + QStringLiteral(" / ") +
-                         sl::FormatSize(m_progress->TotalBytes()));
-    }
-  };
+  watcher.Added = [this](const QString& line) { meProgress->appendPlainText(line); };
   watcher.LastReplaced = [this](const QString& line) {
     if (meProgress->document()->isEmpty()) return meProgress->appendPlainText(line);
     QTextCursor cursor(meProgress->document()->lastBlock());
@@ -823,19 +811,36 @@ void TMainForm::SetRunning(bool running) {
   if (!running) UpdateTaskControls();
 }
 
+void TMainForm::ShowProgress(qint64 bytes) {
+  pbFiles->setValue(qMin(m_filesDone, pbFiles->maximum()));
+  pbBytes->setValue(m_totals.Bytes > 0 ? static_cast<int>(qMin<qint64>(bytes, m_totals.Bytes) * 1000 / m_totals.Bytes)
+                                       : 0);
+  pbBytes->setFormat(sl::FormatSize(bytes) + QStringLiteral(" / ") + sl::FormatSize(m_totals.Bytes));
+}
+
 void TMainForm::StartCopyClick() {
   if (m_running) return;
-  m_progress->Prepare(*m_core);
-  pbFiles->setRange(0, qMax(1, m_progress->TotalFiles()));
-  pbFiles->setValue(0);
-  pbBytes->setValue(0);
-  pbBytes->setFormat(sl::FormatSize(0) + QStringLiteral(" / ") + sl::FormatSize(m_progress->TotalBytes()));
+  m_totals = m_core->ChosenFiles();
+  m_filesDone = 0;
+  m_bytesDone = 0;
+  pbFiles->setRange(0, qMax(1, m_totals.Files));
+  ShowProgress(0);
   SetRunning(true);
+  m_core->SetOnCopyProgress([this](const TCopyProgressEvent& event) {
+    switch (event.Kind) {
+      case TCopyProgressEvent::peStarted: break;
+      case TCopyProgressEvent::peBytes: ShowProgress(m_bytesDone + event.FileBytes); return;
+      case TCopyProgressEvent::peFinished:
+      case TCopyProgressEvent::peSkipped:
+        ++m_filesDone;
+        m_bytesDone += event.FileSize;
+        break;
+    }
+    ShowProgress(m_bytesDone);
+  });
   m_core->SetProcessEvents([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
   const TCopyRunResult result = m_core->CopyRun(true);
-  const bool cancelled = m_progress->Cancelled();
-  m_progress->Finish(*m_core);
-  if (cancelled) m_core->Log().Add(0, Tr("Backup cancelled"));
+  m_core->SetOnCopyProgress({});
   m_runStatus = result.Failed > 0 ? rsFileFailed : rsOk;
   SetRunning(false);
 }
@@ -843,7 +848,7 @@ void TMainForm::StartCopyClick() {
 void TMainForm::CancelCopy() {
   if (!m_running) return;
   bbCancel->setEnabled(false);
-  m_progress->Cancel(*m_core);
+  m_core->CancelCopyRun();
 }
 
 // --- window -------------------------------------------------------------------------------------

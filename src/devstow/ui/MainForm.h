@@ -33,8 +33,6 @@ class TShellDirDialog;
 
 namespace devstow {
 
-class TCopyProgress;
-
 class TMainForm : public QMainWindow {
   Q_OBJECT
 public:
@@ -139,6 +137,7 @@ private:
   void ConfigControlChanged();
   void UpdateTaskControls();
   void SetRunning(bool running);
+  void ShowProgress(qint64 bytes);
 
   sl::UserMessages& Messages() { return *m_messages; }
 
@@ -146,7 +145,9 @@ private:
   sl::UserMessages* m_messages;
   std::unique_ptr<TDevstowCore> m_core;
   std::unique_ptr<sl::TShellDirDialog> m_dirDialog;
-  std::unique_ptr<TCopyProgress> m_progress;
+  TCopyRunTotals m_totals;     // what the running copy takes up
+  int m_filesDone = 0;
+  qint64 m_bytesDone = 0;      // of the files finished or skipped
   bool m_loading = false;    // controls being filled from the configuration
   bool m_treeSync = false;   // tree selection being set from the core
   bool m_timerStarted = false;

@@ -1,6 +1,6 @@
 #include "devstow/ui/MainForm.h"
 
-#include "devstow/ui/CopyProgress.h"
+#include "common/FileUtils.h"
 #include "common/IniFileUtils.h"
 #include "common/ui/GuiUserMessages.h"
 #include "common/ui/HistoryCombo.h"
@@ -223,34 +223,30 @@ TEST(MainForm, CopyRunShowsProgressAndCancelStopsBeforeTheNextFile) {
   form->show();
   form->DeviceClick(0);
   form->edDestDir->SetText(sltest::HomeFolder() + "/out");
-  TCopyProgress totals;  // what the bars count: every chosen file, walked as the run walks
-  totals.Prepare(form->Core());
-  EXPECT_EQ(totals.TotalFiles(), 4);
-  EXPECT_EQ(totals.TotalBytes(), 2000 + 9000 + 10 + 9);
-  EXPECT_FALSE(totals.LogLine("  Subdirectory: /Internal/DCIM/Camera"));
-  EXPECT_TRUE(totals.LogLine("    + Copied: a-large.mp4"));
-  EXPECT_TRUE(totals.LogLine("    - Skipped: b-medium.jpg"));
-  EXPECT_EQ(totals.FilesDone(), 2);
-  bool sawProgress = false;
+  // Watch the bars from the log: every "+" line is a file being copied.
   int filesSeen = 0;
-  form->Core().Log().SetWatcher({});  // replaced below to watch the run from outside too
-  auto* watcherForm = form.get();
+  bool barsShown = false;
+  QString bytesText;
   TDevstowLog::TWatcher watcher;
+  auto* shown = form.get();
   watcher.Added = [&](const QString& line) {
-    watcherForm->meProgress->appendPlainText(line);
-    if (line.startsWith("    + ")) {
-      ++filesSeen;
-      sawProgress = sawProgress || (watcherForm->pbFiles->isVisible() && watcherForm->bbCancel->isVisible());
-      if (filesSeen == 1) watcherForm->CancelCopy();
+    shown->meProgress->appendPlainText(line);
+    if (!line.startsWith("    + ")) return;
+    ++filesSeen;
+    barsShown = shown->pbFiles->isVisible() && shown->pbBytes->isVisible() && shown->bbCancel->isVisible();
+    if (filesSeen == 2) {
+      bytesText = shown->pbBytes->format();
+      shown->CancelCopy();
     }
   };
   form->Core().Log().SetWatcher(watcher);
   form->StartCopyClick();
-  EXPECT_TRUE(sawProgress);
-  EXPECT_EQ(filesSeen, 1);  // cancelled after the first file
+  EXPECT_TRUE(barsShown);
+  EXPECT_EQ(filesSeen, 2);  // cancelled during the second file, no third begins
+  EXPECT_EQ(form->pbFiles->maximum(), 4);
+  EXPECT_TRUE(bytesText.endsWith(" / " + sl::FormatSize(2000 + 9000 + 10 + 9))) << bytesText.toStdString();
   EXPECT_FALSE(form->pbFiles->isVisible());
   EXPECT_TRUE(form->bbStart->isEnabled());
-  EXPECT_EQ(form->Core().Config().Filter.Mode(), sl::fmOff);  // the filter is the user's again
 }
 
 }  // namespace
