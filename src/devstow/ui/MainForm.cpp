@@ -59,10 +59,10 @@ QIcon ContentIcon(const QStyle* style, int imageIndex) {
     case 8: return themed("image-x-generic", QStyle::SP_FileIcon);
     case 3: return themed("x-office-document", QStyle::SP_FileDialogDetailedView);
     case 7: return themed("x-office-address-book", QStyle::SP_FileDialogContentsView);
-    case 9: return themed("audio-x-generic", QStyle::SP_MediaVolume);
-    case 10: return themed("video-x-generic", QStyle::SP_MediaPlay);
+    case 9: return themed("audio-x-generic", QStyle::SP_DriveCDIcon);
+    case 10: return themed("video-x-generic", QStyle::SP_DriveDVDIcon);
     case 11: return themed("video-display", QStyle::SP_DesktopIcon);
-    case 12: return themed("audio-x-generic", QStyle::SP_MediaSeekForward);
+    case 12: return themed("audio-x-generic", QStyle::SP_FileDialogListView);
     case 17: return themed("application-rss+xml", QStyle::SP_DriveNetIcon);
     case 5: return themed("text-x-generic", QStyle::SP_FileDialogInfoView);
     case 13: return themed("mail-message", QStyle::SP_DialogOpenButton);
@@ -130,7 +130,7 @@ TMainForm::TMainForm(const TDevstowPaths& paths, const QStringList& arguments, s
 
   // Buttons along the bottom.
   auto* buttons = new QHBoxLayout;
-  bbStart = Button(central, Tr("Start backup"), QStyle::SP_MediaPlay, Tr("Copy the selected directories"));
+  bbStart = Button(central, Tr("Start backup"), QStyle::SP_DialogApplyButton, Tr("Copy the selected directories"));
   bbOpenTask = Button(central, Tr("Open task"), QStyle::SP_DialogOpenButton, Tr("Open backup task"));
   bbSaveTask = Button(central, Tr("Save task"), QStyle::SP_DialogSaveButton, Tr("Save configuration as task"));
   bbSaveNewTask = Button(central, Tr("Save as new"), QStyle::SP_FileDialogNewFolder, Tr("Save as new task"));
