@@ -9,6 +9,7 @@ class SystemInfo;
 class Clock;
 class Desktop;
 class Volumes;
+class Launchers;
 
 Registry& DefaultRegistry();
 KnownFolders& DefaultKnownFolders();
@@ -17,4 +18,5 @@ SystemInfo& DefaultSystemInfo();
 Clock& DefaultClock();
 Desktop& DefaultDesktop();
 Volumes& DefaultVolumes();
+Launchers& DefaultLaunchers();
 }  // namespace platform

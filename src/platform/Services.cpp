@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "platform/Desktop.h"
 #include "platform/KnownFolders.h"
+#include "platform/Launchers.h"
 #include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
@@ -28,4 +29,5 @@ SL_PLATFORM_SERVICE(SystemInfo, systemInfo, SetSystemInfo)
 SL_PLATFORM_SERVICE(Clock, clock, SetClock)
 SL_PLATFORM_SERVICE(Desktop, desktop, SetDesktop)
 SL_PLATFORM_SERVICE(Volumes, volumes, SetVolumes)
+SL_PLATFORM_SERVICE(Launchers, launchers, SetLaunchers)
 }  // namespace platform

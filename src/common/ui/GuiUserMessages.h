@@ -1,21 +1,16 @@
 #pragma once
-// Messages and questions in windows: a small message dialog per message (icon, text, up to
-// three buttons, optional self-closing), list choice and password prompt.
+// Messages and questions in windows: the message dialog for every message, the selection
+// dialog for choices, and a password prompt.
 #include "common/UserMessages.h"
+#include "common/ui/ShowMsgDialog.h"
 
 class QWidget;
 
 namespace sl {
 
-// Milliseconds after which a message closes by itself, 0 when it waits for the user: the
-// timeout when one is given; for a hint without one, 120 ms per character plus 2 s.
-int MessageTimeoutMs(TMsgType type, int timeoutSeconds, const QString& message);
-// The window caption of a message without its own ("Information", "Warning", ...).
-QString DefaultCaption(TMsgType type);
-
 class GuiUserMessages final : public UserMessages {
 public:
-  // mainWindow: the window the dialogs centre on (may be null).
+  // mainWindow: the window the dialogs centre on (null: the active window).
   explicit GuiUserMessages(QWidget* mainWindow = nullptr) : m_mainWindow(mainWindow) {}
   TMsgResult ShowMessage(const TMsgRequest& request) override;
   int Choice(const QString& caption, const QString& text, const QStringList& options, int defaultIndex) override;
@@ -24,5 +19,10 @@ public:
 private:
   QWidget* m_mainWindow;
 };
+
+// The messages the shared windows use: the GUI implementation unless a test (or a
+// program) put another one in place; nullptr restores the GUI one.
+UserMessages& WindowMessages();
+void SetWindowMessages(UserMessages* replacement);
 
 }  // namespace sl

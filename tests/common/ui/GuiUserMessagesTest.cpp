@@ -32,7 +32,7 @@ sl::TMsgResult Show(const sl::TMsgRequest& request, Seen& seen, std::function<vo
     seen.title = dialog->windowTitle();
     if (auto* label = dialog->findChild<QLabel*>("message")) seen.message = label->text();
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) seen.buttons << button->text();
-    seen.icon = dialog->findChild<QLabel*>("icon") != nullptr;
+    if (auto* icon = dialog->findChild<QLabel*>("icon")) seen.icon = icon->isVisibleTo(dialog);
     if (act) act(dialog);
   });
   poll.start();

@@ -1,0 +1,194 @@
+#include "common/ui/PlaceHolderDialog.h"
+
+#include "common/PlaceHolders.h"
+#include "common/Translation.h"
+#include "common/ui/ListDialogs.h"
+#include "common/ui/NumberEdit.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace sl {
+namespace {
+
+QStringList Tr(std::initializer_list<const char*> texts) {
+  QStringList list;
+  for (const char* text : texts) list << DialogsTr(text);
+  return list;
+}
+
+QStringList DateItems() {
+  return Tr({"Date (e.g. 2010-12-04)", "Year and week (e.g. 2009-53)", "Short day of the week (e.g. Mon,Tue)",
+             "Long day of the week (e.g. Monday)", "Number of day of week (Monday = 1)", "Day of year (001 .. 365)",
+             "Week of year (01 .. 53)", "Day of month (01 .. 31)", "Week of month (1 .. 6)", "Month of year (01 .. 12)",
+             "Name of month (e.g. January)", "Year (e.g. 2010)"});
+}
+
+QStringList LogItems() {
+  return Tr({"Date (e.g. 2010-12-04)", "Time (000000 .. 235959)", "Year and week (e.g. 2009-53)",
+             "Year and month (e.g. 2019-07)", "Year (e.g. 2010)", "User name", "Computer name", "Destination path",
+             "Drive of destinatiom", "Volume name of destination"});
+}
+
+// The time page's counters: first item and upper bound of each.
+constexpr int kFirstCounterItem = 3;
+constexpr int kCounterMax[5] = {366, 53, 12, 99, 8};
+
+}  // namespace
+
+TPlaceHolderDialog::TPlaceHolderDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("PlaceHolderDialog"));
+  setWindowTitle(DialogsTr("Insert placeholder"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  m_caption = new QLabel(this);
+  QFont bold = m_caption->font();
+  bold.setBold(true);
+  m_caption->setFont(bold);
+  layout->addWidget(m_caption);
+  m_pages = new QStackedWidget(this);
+  layout->addWidget(m_pages);
+
+  QStringList date = DateItems();
+  date << DialogsTr("Other");
+  BuildPage(pDate, DialogsTr("Date and time"), date);
+  BuildPage(pTime, DialogsTr("Time"),
+            Tr({"Time (000000 .. 235959)", "Hour (00 .. 23)", "Minute (00 .. 59)", "Alternating days:",
+                "Alternating weeks:", "Alternating months:", "Alternating years:", "Alternating versions:",
+                "User name", "Computer name", "Volume name of source", "Backup mode", "Other"}));
+  BuildPage(pPath, DialogsTr("File path:"),
+            Tr({"My Documents", "Application data", "User profile", "Desktop", "Favorites", "Program files",
+                "Stowline path", "User name", "Computer name", "Other environment variables"}));
+  BuildPage(pSystem, DialogsTr("System"),
+            Tr({"User application data", "User local application data", "All users profile", "Public files",
+                "Program files", "Common program files", "Program files (x86)", "Common program files (x86)",
+                "Program data"}));
+  BuildPage(pMail, DialogsTr("Mail subject"),
+            Tr({"Task name", "User name", "Computer name", "Start time of action", "End time of action",
+                "Duration of action", "Status of action"}));
+  const QStringList external = Tr({"Date and time", "Filename of task", "Destination path", "Name of zip archive",
+                                   "System directory", "Backup task path", "Stowline path", "User name", "Password"});
+  BuildPage(pExtBefore, DialogsTr("External programs before backup"), external);
+  BuildPage(pExtAfter, DialogsTr("External programs after backup"), external + Tr({"Log file", "Backup status"}));
+  BuildPage(pLogFile, DialogsTr("Log file"), LogItems());
+  BuildPage(pOtherLogs, DialogsTr("Other logs"), LogItems().mid(0, 7));
+  BuildPage(pDevices, DialogsTr("Portable devices"), QStringList{DialogsTr("Device name")} + DateItems());
+
+  // Counters beside the "Alternating" items.
+  auto* grid = static_cast<QGridLayout*>(m_page[pTime].box->layout());
+  for (int kind = 0; kind < 5; ++kind) {
+    auto* edit = new TRangeEdit(m_page[pTime].box);
+    edit->SetRange(2, kCounterMax[kind]);
+    edit->SetValue(kind == 1 ? 4 : 2);
+    edit->setMaximumWidth(60);
+    edit->setToolTip(DialogsTr("Number of alternating items"));
+    grid->addWidget(edit, kFirstCounterItem + kind, 1);
+    m_counters[kind] = edit;
+  }
+
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  box->button(QDialogButtonBox::Ok)->setText(DialogsTr("OK"));
+  box->button(QDialogButtonBox::Cancel)->setText(DialogsTr("Cancel"));
+  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(box);
+  InstallHintKey(this);
+}
+
+void TPlaceHolderDialog::BuildPage(TPage page, const QString& caption, const QStringList& items) {
+  auto* box = new QGroupBox(DialogsTr("Placeholder for"));
+  auto* grid = new QGridLayout(box);
+  auto* group = new QButtonGroup(box);
+  for (int i = 0; i < items.size(); ++i) {
+    auto* radio = new QRadioButton(items[i], box);
+    group->addButton(radio, i);
+    grid->addWidget(radio, i, 0);
+  }
+  grid->setColumnStretch(0, 1);
+  connect(group, &QButtonGroup::idClicked, this, [this, page](int item) { ItemClicked(page, item); });
+  m_page[page] = {caption, box, group};
+  m_pages->addWidget(box);
+}
+
+void TPlaceHolderDialog::ShowPage(TPage page) {
+  m_pages->setCurrentIndex(page);
+  m_caption->setText(m_page[page].caption);
+  // Only the page shown counts for the size.
+  for (int i = 0; i < pCount; ++i)
+    m_page[i].box->setSizePolicy(QSizePolicy::Preferred, i == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+  adjustSize();
+}
+
+void TPlaceHolderDialog::ItemClicked(TPage page, int item) {
+  const int last = static_cast<int>(m_page[page].items->buttons().size()) - 1;
+  auto select = [this](TPage target, int index) {
+    ShowPage(target);
+    if (QAbstractButton* button = m_page[target].items->button(index)) button->setChecked(true);
+  };
+  if (page == pDate && item == last) select(pTime, 0);
+  else if (page == pTime && item == last) select(pDate, 0);
+  else if (page == pPath && item == last) select(pSystem, 0);
+  else if ((page == pExtBefore || page == pExtAfter) && item == 0) select(pDate, 0);
+}
+
+void TPlaceHolderDialog::ChooseItem(int item) {
+  const int page = CurrentPage();
+  if (QAbstractButton* button = m_page[page].items->button(item)) {
+    button->setChecked(true);
+    ItemClicked(static_cast<TPage>(page), item);
+  }
+}
+
+void TPlaceHolderDialog::Prepare(int group, const QString& actionName) {
+  static const TPage pageOfGroup[] = {pDate, pPath, pMail, pExtBefore, pExtAfter, pLogFile, pOtherLogs, pDevices};
+  const TPage page = group >= 0 && group < 8 ? pageOfGroup[group] : pDate;
+  m_page[pMail].box->setTitle(actionName.isEmpty() ? DialogsTr("Placeholder for")
+                                                   : DialogsTr("Placeholder for") + u' ' + actionName);
+  ShowPage(page);
+  const int first = page == pExtBefore || page == pExtAfter ? 1 : 0;
+  m_page[page].items->button(first)->setChecked(true);
+}
+
+int TPlaceHolderDialog::CurrentPage() const { return m_pages->currentIndex(); }
+QString TPlaceHolderDialog::PageCaption() const { return m_page[CurrentPage()].caption; }
+
+QString TPlaceHolderDialog::Chosen() const {
+  const int page = CurrentPage();
+  const int item = m_page[page].items->checkedId();
+  if (item < 0) return QString();
+  auto entry = [](TPlaceHolderTable table, int index) { return PlaceHolderTable(table).value(index); };
+  switch (page) {
+    case pDate: return entry(ptDate, item);
+    case pTime: {
+      QString text = entry(ptTime, item);
+      const int kind = item - kFirstCounterItem;
+      if (kind >= 0 && kind < 5) text.replace(u'?', QString::number(m_counters[kind]->Value()));
+      return text;
+    }
+    case pPath: return entry(ptPath, item);
+    case pSystem: return entry(ptSystem, item);
+    case pMail: return entry(ptMail, item);
+    case pExtBefore:
+    case pExtAfter: return item > 0 ? entry(ptExternal, item - 1) : QString();
+    case pLogFile:
+    case pOtherLogs: return entry(ptLogName, item);
+    case pDevices: return entry(ptDevice, item);
+    default: return QString();
+  }
+}
+
+QString TPlaceHolderDialog::Execute(QPoint position, int group, const QString& actionName) {
+  Prepare(group, actionName);
+  PlaceDialog(this, position.x() < 0 || position.y() < 0 ? kScreenCentrePos : position, parentWidget());
+  if (exec() != QDialog::Accepted) return QString();
+  return Chosen();
+}
+
+}  // namespace sl

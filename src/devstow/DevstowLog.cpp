@@ -1,0 +1,45 @@
+#include "devstow/DevstowLog.h"
+
+#include "platform/ErrorCodes.h"
+
+#include <QSaveFile>
+
+namespace devstow {
+
+void TDevstowLog::Clear() {
+  m_lines.clear();
+  if (m_watcher.Cleared) m_watcher.Cleared();
+}
+
+void TDevstowLog::Add(int level, const QString& text) {
+  const QString line = QString(level, u' ') + text;
+  m_lines.append(line);
+  if (m_watcher.Added) m_watcher.Added(line);
+}
+
+void TDevstowLog::ReplaceLast(int level, const QString& text) {
+  if (m_lines.isEmpty()) {
+    Add(level, text);
+    return;
+  }
+  m_lines.last() = QString(level, u' ') + text;
+  if (m_watcher.LastReplaced) m_watcher.LastReplaced(m_lines.last());
+}
+
+QString TDevstowLog::Text() const {
+  QString text;
+  for (const QString& line : m_lines) text += line + u'\n';
+  return text;
+}
+
+std::uint32_t TDevstowLog::SaveToFile(const QString& fileName) const {
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly)) return platform::SystemErrorFromErrno(errno);
+  file.write("\xEF\xBB\xBF");
+  file.write(Text().toUtf8());
+  if (!file.commit()) return file.error() == QFileDevice::ResourceError ? platform::kErrorDiskFull
+                                                                         : platform::kErrorWriteFault;
+  return 0;
+}
+
+}  // namespace devstow

@@ -1,0 +1,101 @@
+#include "devstow/DevstowTexts.h"
+
+#include "common/PlaceHolders.h"
+#include "common/SlUtils.h"
+#include "common/Translation.h"
+#include "devstow/DevstowConfig.h"
+#include "platform/Clock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace devstow {
+
+TDevstowCommandLine ParseDevstowCommandLine(const QStringList& arguments, const QString& taskFolder) {
+  TDevstowCommandLine result;
+  for (const QString& argument : arguments) {
+    QString param = argument;
+    // Absolute POSIX paths begin with the switch sign too; switch names hold no "/" or ".".
+    const bool path = argument.startsWith(u'/') && (argument.indexOf(u'/', 1) > 0 || argument.contains(u'.'));
+    if (!path && sl::StripOptionPrefix(param)) {
+      if (sl::IsOption(param, QStringLiteral("dark"))) result.Dark = true;
+      else if (sl::IsOption(param, QStringLiteral("close"))) result.Close = true;
+      else if (sl::IsOption(param, QStringLiteral("force"))) result.Force = true;
+      continue;
+    }
+    if (param.isEmpty()) continue;
+    QString file = sl::ExpandPath(param);
+    if (QFileInfo(file).isRelative()) file = QDir(taskFolder).filePath(file);
+    if (QFileInfo(file).suffix().isEmpty()) file += u'.' + kTaskExtension;
+    result.TaskFile = QDir::cleanPath(file);
+  }
+  return result;
+}
+
+QString ExpandDestination(const QString& destination, const QString& deviceName) {
+  QString text = destination;
+  if (!text.contains(u'%')) return text;
+  text.replace(QStringLiteral("%device%"), deviceName, Qt::CaseInsensitive);
+  // The date entries of the device table; each is expanded alone so that nothing else in
+  // the text (such as a user's "%time%") changes.
+  const QStringList& table = sl::PlaceHolderTable(sl::ptDevice);
+  for (qsizetype i = 1; i < table.size(); ++i) {
+    const QString& name = table[i];
+    if (!text.contains(name, Qt::CaseInsensitive)) continue;
+    text.replace(name, sl::ExpandDateTime(name, 0), Qt::CaseInsensitive);
+  }
+  return text;
+}
+
+QString SafeFileName(const QString& name, bool windowsRules) {
+  if (name.isEmpty()) return QStringLiteral("_");
+  if (name == QLatin1String(".")) return QStringLiteral("_");
+  if (name == QLatin1String("..")) return QStringLiteral("__");
+  static const QString windowsReserved = QStringLiteral("\\:*?\"<>|");
+  QString safe = name;
+  for (QChar& c : safe) {
+    if (c == u'/' || c == QChar(0)) c = u'_';
+    else if (windowsRules && (c.unicode() < 0x20 || windowsReserved.contains(c))) c = u'_';
+  }
+  if (windowsRules && (safe.endsWith(u'.') || safe.endsWith(u' '))) safe[safe.size() - 1] = u'_';
+  return safe;
+}
+
+QString CountText(qint64 count) {
+  const QString digits = QString::number(count < 0 ? -count : count);
+  if (count <= 9999 && count >= -9999) return QString::number(count);
+  QString separator = QLocale().groupSeparator();
+  if (separator.isEmpty()) separator = QStringLiteral(",");
+  QString result;
+  for (qsizetype i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) result += separator;
+    result += digits[i];
+  }
+  return count < 0 ? u'-' + result : result;
+}
+
+namespace {
+QString Fill(const QString& text, qint64 count) {
+  QString result = text;
+  return result.replace(QStringLiteral("%u"), CountText(count));
+}
+}  // namespace
+
+QString DeviceCountText(qint64 count) {
+  if (count == 0) return SL_TR("devstow", "No portable device found");
+  if (count == 1) return SL_TR("devstow", "1 portable device found");
+  return Fill(SL_TR("devstow", "%u portable devices found"), count);
+}
+
+QString FileCountText(qint64 count) {
+  if (count == 0) return SL_TR("devstow", "No files copied");
+  if (count == 1) return SL_TR("devstow", "1 file copied");
+  return Fill(SL_TR("devstow", "%u files copied"), count);
+}
+
+QString ObjectCountText(qint64 count) { return Fill(SL_TR("devstow", "%u objects found"), count); }
+
+QString FolderCountText(qint64 count) { return Fill(SL_TR("devstow", "%u directories found"), count); }
+
+}  // namespace devstow
