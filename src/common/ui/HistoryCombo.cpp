@@ -48,12 +48,11 @@ void THistoryCombo::ShowList() {
   clear();
   for (qsizetype i = 0; i < m_history.Count(); ++i) QComboBox::addItem(m_history[i], m_history.Object(i));
   setEditText(text);
-  const bool simple = m_history.Count() == 0 || m_readOnly;
-  if (simple != m_simple) {
-    m_simple = simple;
-    // Without entries to choose the arrow would only promise an empty list.
-    setStyleSheet(simple ? QStringLiteral("QComboBox::drop-down { width: 0px; border: none; }") : QString());
-  }
+  m_simple = m_history.Count() == 0 || m_readOnly;
+}
+
+void THistoryCombo::showPopup() {
+  if (!m_simple) QComboBox::showPopup();
 }
 
 void THistoryCombo::AddItem(const QString& text) {

@@ -46,6 +46,8 @@ public:
   void SaveToIni(TUnicodeIniFile& ini, const QString& section, bool eraseSection) const;
 
 protected:
+  // Without entries to choose there is no list to show.
+  void showPopup() override;
   // Once the form is up, a history with file and section set is read.
   void showEvent(QShowEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
