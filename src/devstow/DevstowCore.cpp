@@ -12,7 +12,7 @@
 #include "devstow/CopyThread.h"
 #include "devstow/DesktopShortcut.h"
 #include "platform/Clock.h"
-#include "platform/FileSystems.h"
+#include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/Launchers.h"
 

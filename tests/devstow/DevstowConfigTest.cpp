@@ -3,7 +3,7 @@
 #include "devstow/DesktopShortcut.h"
 #include "devstow/DevstowConfig.h"
 #include "devstow/DevstowTexts.h"
-#include "platform/FileSystems.h"
+#include "platform/FileSystem.h"
 #include "support/FakeClock.h"
 #include "ScopedZone.h"
 #include "support/ScopedEnv.h"

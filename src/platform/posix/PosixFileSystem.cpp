@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <sys/statvfs.h>
@@ -23,6 +24,20 @@ std::uint32_t MoveToTrash(const QString& path) {
   QFile file(path);
   if (!file.moveToTrash()) return kErrorAccessDenied;
   return kErrorSuccess;
+}
+
+bool HasWindowsNameRules(const QString& path) {
+  QString existing = QFileInfo(path).absoluteFilePath();
+  while (!QFileInfo::exists(existing)) {
+    const QString parent = QFileInfo(existing).absolutePath();
+    if (parent == existing) return false;
+    existing = parent;
+  }
+  const QByteArray type = QStorageInfo(existing).fileSystemType().toLower();
+  // "fuseblk" is a FUSE file system on a block device: ntfs-3g or exfat-fuse.
+  static const QByteArrayList windowsTypes = {"vfat", "msdos", "fat", "exfat", "ntfs", "ntfs3", "fuseblk",
+                                              "cifs", "smb3", "smbfs"};
+  return windowsTypes.contains(type);
 }
 
 }  // namespace platform
