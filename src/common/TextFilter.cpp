@@ -74,10 +74,11 @@ std::optional<TMask> TMask::Compile(QStringView mask) {
       if (item == u'-' && first) return std::nullopt;  // "-" at the start of a set
       first = false;
       if (i + 2 < length && mask[i + 1] == u'-' && mask[i + 2] != u']') {
-        // A range; nothing when its end sorts before its start.
-        const int low = Fold(item);
-        const int high = std::min<int>(Fold(mask[i + 2].unicode()), 255);
-        for (int code = low; code <= high; ++code) set.set(size_t(code));
+        // A range; nothing when its end sorts before its start. The ends are compared as
+        // written and each member folded, so "[_-z]" holds "_", "`" and the letters.
+        const int low = item;
+        const int high = std::min<int>(mask[i + 2].unicode(), 255);
+        for (int code = low; code <= high; ++code) set.set(Fold(char16_t(code)));
         i += 3;
         continue;
       }

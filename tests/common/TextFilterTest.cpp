@@ -157,6 +157,11 @@ TEST(Mask, MatcherRulesTable) {
       {"[c-ax]", "x", 1},
       {"[c-ax]", "b", 0},
       {"[c-ax]", "c", 0},
+      {"[_-z]", "q", 1},     // ends compared as written, members folded
+      {"[_-z]", "Q", 1},
+      {"[_-z]", "`", 1},
+      {"[0-z]", "_", 1},
+      {"[Z-a]", "^", 1},
       {"[a-c-e]", "-", 1},
       {"[a-c-e]", "d", 0},
       {"[a-]", "-", 1},
