@@ -230,9 +230,10 @@ TLocaleFormats MakeLocaleFormats(bool hours24, int dateOrder) {
     formats.ShortTimeFormat = QStringLiteral("HH:mm");
     formats.LongTimeFormat = QStringLiteral("HH:mm:ss");
   } else {
+    // The picker shows the locale's designator; the display texts use lower-case am/pm.
     formats.TimePickerFormat = QStringLiteral("hh:mm AP");
-    formats.ShortTimeFormat = QStringLiteral("hh:mm AP");
-    formats.LongTimeFormat = QStringLiteral("hh:mm:ss AP");
+    formats.ShortTimeFormat = QStringLiteral("hh:mm ap");
+    formats.LongTimeFormat = QStringLiteral("hh:mm:ss ap");
   }
   switch (dateOrder) {
     case doMDY: formats.DateFormat = QStringLiteral("MM/dd/yyyy"); break;

@@ -22,7 +22,8 @@ bool IsOption(const QString& param, const QString& name);
 bool IsOptionWithValue(QString& param, const QString& name);
 
 // Index of the first keyword that value is a leading part of (case-insensitive), or -1.
-// An empty value matches nothing.
+// An empty value matches nothing, so that a bare "/end:" cannot pick the first action
+// (log off) of a keyword list.
 int OptionKeyword(const QString& value, const QStringList& keywords);
 
 // A numeric option value: the text up to the first blank as a 64-bit integer;

@@ -177,8 +177,9 @@ TEST(VersionTexts, RecordTitleAndAboutTexts) {
 
 TEST(LocaleFormats, TimeAndDateFormatsFollowTheLocale) {
   const sl::TLocaleFormats us = sl::MakeLocaleFormats(false, sl::doMDY);
-  EXPECT_EQ(us.ShortTimeFormat, "hh:mm AP");
-  EXPECT_EQ(us.LongTimeFormat, "hh:mm:ss AP");
+  EXPECT_EQ(us.TimePickerFormat, "hh:mm AP");
+  EXPECT_EQ(us.ShortTimeFormat, "hh:mm ap");
+  EXPECT_EQ(us.LongTimeFormat, "hh:mm:ss ap");
   EXPECT_EQ(us.DateFormat, "MM/dd/yyyy");
   EXPECT_EQ(sl::MakeLocaleFormats(true, sl::doDMY).DateFormat, "dd.MM.yyyy");
   EXPECT_EQ(sl::MakeLocaleFormats(true, 7).DateFormat, "yyyy-MM-dd");
@@ -190,7 +191,7 @@ TEST(LocaleFormats, TimeAndDateFormatsFollowTheLocale) {
     QString date;
   };
   const Case cases[] = {
-      {"en_US", "hh:mm AP", "MM/dd/yyyy"},
+      {"en_US", "hh:mm ap", "MM/dd/yyyy"},
       {"de_DE", "HH:mm", "dd.MM.yyyy"},
       {"sv_SE", "HH:mm", "yyyy-MM-dd"},
   };
@@ -201,8 +202,10 @@ TEST(LocaleFormats, TimeAndDateFormatsFollowTheLocale) {
     EXPECT_EQ(sl::ProgramInfo().LocaleFormats.DateFormat, c.date) << c.locale;
   }
   QLocale::setDefault(QLocale::system());
-  // A 12-hour time shows the day half.
-  EXPECT_EQ(QLocale(QLocale::English).toString(QTime(15, 4), us.ShortTimeFormat), "03:04 PM");
+  // A 12-hour time shows the day half in lower case; the picker keeps the designator.
+  EXPECT_EQ(QLocale(QLocale::English).toString(QTime(15, 4), us.ShortTimeFormat), "03:04 pm");
+  EXPECT_EQ(QLocale(QLocale::English).toString(QTime(9, 4, 5), us.LongTimeFormat), "09:04:05 am");
+  EXPECT_EQ(QLocale(QLocale::English).toString(QTime(15, 4), us.TimePickerFormat), "03:04 PM");
 }
 
 }  // namespace
