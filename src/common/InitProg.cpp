@@ -55,7 +55,9 @@ QString IncludeTrailingDelimiter(const QString& path) {
 void InitProgramInfo(const QString& executablePath) {
   const QString path = executablePath.isEmpty() ? platform::systemInfo().ExecutablePath() : executablePath;
   const QFileInfo info(path);
+  // Start-up fixes everything anew; nothing of an earlier start carries over.
   TProgramInfo& state = State();
+  state = TProgramInfo{};
   state.PrgPath = IncludeTrailingDelimiter(info.absolutePath());
   // Only the last extension goes: "mailcove.bin" gives "mailcove", "mailcove" stays.
   state.PrgName = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
