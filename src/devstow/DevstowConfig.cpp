@@ -85,7 +85,9 @@ void ReadFilter(const sl::TUnicodeIniFile& ini, sl::TTextFilter& filter) {
   try {
     filter.SetFilter(text);
   } catch (const sl::EFilterError&) {
-    // A stored filter that no longer compiles leaves the safe expression.
+    // A stored filter that no longer compiles lets everything pass: excluding the safe
+    // expression would exclude every file.
+    filter.SetMode(sl::fmOff);
   }
   if (!filter.Regular() && filter.Filter() == QLatin1String("*")) filter.SetMode(sl::fmOff);
 }
