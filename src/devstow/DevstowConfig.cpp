@@ -89,7 +89,9 @@ void ReadFilter(const sl::TUnicodeIniFile& ini, sl::TTextFilter& filter) {
     // expression would exclude every file.
     filter.SetMode(sl::fmOff);
   }
-  if (!filter.Regular() && filter.Filter() == QLatin1String("*")) filter.SetMode(sl::fmOff);
+  // A file filter keeps "*" as "*.*"; either way the mask lets everything through.
+  if (!filter.Regular() && (filter.Filter() == QLatin1String("*") || filter.Filter() == QLatin1String("*.*")))
+    filter.SetMode(sl::fmOff);
 }
 
 void WriteFilter(sl::TUnicodeIniFile& ini, const sl::TTextFilter& filter) {
