@@ -85,9 +85,13 @@ void ReadFilter(const sl::TUnicodeIniFile& ini, sl::TTextFilter& filter) {
   try {
     filter.SetFilter(text);
   } catch (const sl::EFilterError&) {
-    // A stored filter that no longer compiles leaves the safe expression.
+    // A stored filter that no longer compiles lets everything pass: excluding the safe
+    // expression would exclude every file.
+    filter.SetMode(sl::fmOff);
   }
-  if (!filter.Regular() && filter.Filter() == QLatin1String("*")) filter.SetMode(sl::fmOff);
+  // A file filter keeps "*" as "*.*"; either way the mask lets everything through.
+  if (!filter.Regular() && (filter.Filter() == QLatin1String("*") || filter.Filter() == QLatin1String("*.*")))
+    filter.SetMode(sl::fmOff);
 }
 
 void WriteFilter(sl::TUnicodeIniFile& ini, const sl::TTextFilter& filter) {

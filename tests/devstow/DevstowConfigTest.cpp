@@ -97,8 +97,11 @@ TEST(DevstowConfig, FilterFallsBackToEverything) {
   const Case cases[] = {
       {"[FileFilter]\nRegular=0\nFilterMode=1\nFilter=*.jpg|*.png\n", sl::fmInclude, false, "*.jpg|*.png"},
       {"[FileFilter]\nRegular=0\nFilterMode=1\nFilter=[ab\n", sl::fmOff, false, "*"},
+      {"[FileFilter]\nRegular=0\nFilterMode=2\nFilter=*.*\n", sl::fmOff, false, "*.*"},
+      {"[FileFilter]\nRegular=0\nFilterMode=1\nFilter=*\n", sl::fmOff, false, "*.*"},
       {"[FileFilter]\nRegular=1\nFilterMode=2\nFilter=^IMG\n", sl::fmExclude, true, "^IMG"},
-      {"[FileFilter]\nRegular=1\nFilterMode=1\nFilter=(a\n", sl::fmInclude, true, "."},
+      {"[FileFilter]\nRegular=1\nFilterMode=1\nFilter=(a\n", sl::fmOff, true, "."},
+      {"[FileFilter]\nRegular=1\nFilterMode=2\nFilter=(a\n", sl::fmOff, true, "."},
       {"[FileFilter]\nFilterMode=7\nFilter=*.jpg\n", sl::fmOff, false, "*.jpg"},
       {"", sl::fmOff, false, "*.*"},
   };
