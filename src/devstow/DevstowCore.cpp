@@ -485,7 +485,8 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
   fileData.FullPath = file->Path();
 
   bool copied = false;
-  bool partial = false;  // the copy began writing and stopped
+  bool partial = false;   // the copy began writing and stopped
+  bool complete = false;  // all data written, only its time stamps failed
   {
     auto thread = std::make_unique<TWinCopyThread>(fileData, target, options, true, QThread::NormalPriority);
     thread->Start();
@@ -510,6 +511,9 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
       const int code = thread->ErrorCode() & 0xFFF;
       partial = code == ceReadSource || code == ceWrite || code == ceDiskFull || code == ceCancelled ||
                 code == ceZipStructure;
+      // The data is complete when only the time stamps failed; the device time below
+      // keeps the next run from taking it for newer than the device's file.
+      complete = code == ceTimeStamp;
     } else {
       copied = true;
       ++m_fileCount;
@@ -517,7 +521,7 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
     }
   }
   fileData.StreamData.Reset();
-  if (copied) {
+  if (copied || complete) {
     sl::SetFileWriteTime(target, time);
   } else if (partial && sl::FileExistsLong(target, false)) {
     m_log.Add(4, sl::SafeFormat(Tr("Incomplete file: %s"), {target}));
