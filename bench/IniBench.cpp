@@ -1,11 +1,11 @@
 // Reads and writes a settings file of 100,000 entries, next to python3's configparser on
 // the same content.
 #include "common/IniFileUtils.h"
+#include "PythonPeer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -81,10 +81,7 @@ double TimePython() {
       "    with open(sys.argv[1] + '.py', 'w', encoding='utf-16', newline='\\r\\n') as f:\n"
       "        c.write(f)\n"
       "print((time.perf_counter() - t) / 5)\n";
-  QProcess python;
-  python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), g_file});
-  if (!python.waitForFinished(600000) || python.exitCode() != 0) return -1;
-  return python.readAllStandardOutput().trimmed().toDouble();
+  return RunPythonSeconds(QString::fromLatin1(script), {g_file});
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Composes a message with a large binary and a large text attachment, next to python3's
 // email package composing the same message.
 #include "mail/MimeMessage.h"
+#include "PythonPeer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -61,10 +61,7 @@ double TimePython() {
       "    m.add_attachment(text, maintype='text', subtype='plain', filename='big.txt', cte='8bit')\n"
       "    m.as_bytes()\n"
       "print((time.perf_counter() - t) / 5)\n";
-  QProcess python;
-  python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), g_binary, g_text});
-  if (!python.waitForFinished(600000) || python.exitCode() != 0) return -1;
-  return python.readAllStandardOutput().trimmed().toDouble();
+  return RunPythonSeconds(QString::fromUtf8(script), {g_binary, g_text});
 }
 
 }  // namespace
