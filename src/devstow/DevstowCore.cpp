@@ -1,7 +1,7 @@
 #include "devstow/DevstowCore.h"
 
 #include "BuildInfo.h"
-#include "common/Engine.h"
+#include "engine/Engine.h"
 #include "common/FileUtils.h"
 #include "common/Histories.h"
 #include "common/IniFileUtils.h"
@@ -16,7 +16,6 @@
 #include "platform/Files.h"
 #include "platform/Launchers.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -312,11 +311,6 @@ void TDevstowCore::AddToSelection(int objectIndex) {
 
 // Copy run -----------------------------------------------------------------------------
 
-void TDevstowCore::ProcessEvents() {
-  if (m_processEvents) m_processEvents();
-  else if (QCoreApplication::instance()) QCoreApplication::processEvents();
-}
-
 QString TDevstowCore::SafeObjectPath(sl::TPortableDeviceObject* object) {
   QStringList parts;
   sl::TPortableDeviceContent* content = Content();
@@ -463,7 +457,7 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
   m_log.Add(4, QStringLiteral("+ ") + (exists ? Tr("Updated") : Tr("Copied")) + QStringLiteral(": ") + name);
   if (safe != name) m_log.Add(4, sl::SafeFormat(Tr("Renamed for the destination: \"%s\" -> \"%s\""), {name, safe}));
   Progress(TCopyProgressEvent::peStarted, name, size, 0);
-  ProcessEvents();
+  sl::CallIdle(m_idle);
   if (m_cancelRequested) {
     // Cancelled before the copy began: the run's closing line says so.
     ++result.Failed;
@@ -494,7 +488,7 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
     while (!thread->Done()) {
       thread->wait(1);
       Progress(TCopyProgressEvent::peBytes, name, size, thread->BytesRead());
-      ProcessEvents();
+      sl::CallIdle(m_idle);
       if (m_cancelRequested && !cancelSent) {
         thread->CancelThread();
         cancelSent = true;

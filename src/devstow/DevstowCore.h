@@ -3,6 +3,7 @@
 // the configuration with its settings and task files, the change status, the desktop
 // launcher of a task and the unattended run. The main window owns one and shows its state;
 // questions and messages go through UserMessages.
+#include "common/Idle.h"
 #include "devices/PortableDevices.h"
 #include "devstow/DevstowConfig.h"
 #include "devstow/DevstowLog.h"
@@ -152,8 +153,8 @@ public:
   TCopyRunResult CopyRun(bool manualStart);
   // The folder being copied ("Subdirectory").
   const QString& LastDir() const { return m_lastDir; }
-  // Called while a copy runs so that the owner stays responsive (default: the event loop).
-  void SetProcessEvents(std::function<void()> processEvents) { m_processEvents = std::move(processEvents); }
+  // Called while a copy runs so that the owner stays responsive.
+  void SetIdle(sl::TIdle idle) { m_idle = std::move(idle); }
   TCopyRunTotals ChosenFiles();
   void SetOnCopyProgress(std::function<void(const TCopyProgressEvent&)> handler) { m_onProgress = std::move(handler); }
   // Asks the running copy to end: the file being copied is cancelled (and logged as
@@ -201,7 +202,6 @@ private:
   // Destination path of an object: its safe display names from the storage down.
   QString SafeObjectPath(sl::TPortableDeviceObject* object);
   QString SafeName(const QString& name) const { return SafeFileName(name, m_windowsNames); }
-  void ProcessEvents();
   void SelectStorages();
   void CountFolder(sl::TPortableDeviceObject* folder, const QDate& today, TCopyRunTotals& totals);
   void Progress(TCopyProgressEvent::TKind kind, const QString& name, qint64 size, qint64 bytes);
@@ -222,7 +222,7 @@ private:
   bool m_windowsNames = false;  // the destination follows the Windows naming rules
   TEditStatus m_editStatus = esNew;
   QString m_taskName;
-  std::function<void()> m_processEvents;
+  sl::TIdle m_idle;
   std::function<void(const TCopyProgressEvent&)> m_onProgress;
   bool m_cancelRequested = false;
 };

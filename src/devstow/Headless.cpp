@@ -39,14 +39,6 @@ private:
 
 }  // namespace
 
-bool HasDisplay() {
-  const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-  if (platform.startsWith(QLatin1String("offscreen")) || platform.startsWith(QLatin1String("minimal"))) return false;
-  if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) && !platform.startsWith(QLatin1String("wayland")))
-    return true;
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 int RunHeadless(const QStringList& arguments) {
   sl::HeadlessUserMessages messages(QStringLiteral("devstow"));
   std::unique_ptr<TDevstowCore> owner;

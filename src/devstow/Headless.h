@@ -5,10 +5,6 @@
 
 namespace devstow {
 
-// Whether a window could be shown: an X or Wayland display, or a Qt platform plugin other
-// than "offscreen"/"minimal" chosen explicitly.
-bool HasDisplay();
-
 // Runs the task of the command line (arguments without the program) and returns the exit
 // status: 0 every chosen file copied, 1 some file failed, 2 the task could not be loaded
 // or its device was not found (also without a task or without "force"). The log goes to

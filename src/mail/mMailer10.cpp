@@ -5,13 +5,11 @@
 #include "mail/SmtpConnection.h"
 #include "platform/Clock.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QSaveFile>
-#include <QThread>
 
 namespace sl {
 namespace {
@@ -210,11 +208,7 @@ void TmMailer::Log(const char* kind, const QByteArray& text) {
 }
 
 void TmMailer::Idle(qint64 position) {
-  if (OnSending) {
-    OnSending(wmWrite, position);
-  } else if (QCoreApplication* app = QCoreApplication::instance(); app && QThread::currentThread() == app->thread()) {
-    QCoreApplication::processEvents();
-  }
+  if (OnSending) OnSending(wmWrite, position);
 }
 
 bool TmMailer::Send() {

@@ -3,8 +3,8 @@
 // own SMTP client (mail/SmtpConnection.h) and collects every problem in an error list.
 //
 // Responsiveness: sending runs in the caller's thread and blocks it. While it waits for the
-// network (every 50 ms at most) it calls OnSending, or, when that is not set and the caller
-// is the application's main thread, processes the pending events, so a window stays alive.
+// network (every 50 ms at most) it calls OnSending; a window passes one that processes its
+// events so that it stays alive (common/Idle.h).
 #include "mail/MailData.h"
 #include "mail/MimeMessage.h"
 

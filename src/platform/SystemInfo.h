@@ -17,6 +17,9 @@ public:
   virtual std::optional<bool> DesktopPrefersDark() const = 0;
   // True when the file system holding path sits on a USB storage device.
   virtual bool IsOnUsbStorage(const QString& path) const = 0;
+  // Whether a window could be shown: an X or Wayland display, or a Qt platform plugin other
+  // than "offscreen"/"minimal" chosen explicitly.
+  virtual bool HasDisplay() const = 0;
   // The computer's name: the host name without its domain.
   virtual QString ComputerName() const { return QSysInfo::machineHostName().section(u'.', 0, 0); }
 };

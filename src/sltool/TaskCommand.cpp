@@ -1,7 +1,7 @@
 // sltool task: backup task files as the mail tool reads them back.
-#include "common/Engine.h"
+#include "engine/Engine.h"
 #include "common/InitProg.h"
-#include "mail/TaskFiles.h"
+#include "engine/TaskFiles.h"
 #include "sltool/Command.h"
 
 #include <QFileInfo>

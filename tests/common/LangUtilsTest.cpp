@@ -1,6 +1,5 @@
 #include "common/LangUtils.h"
 
-#include "common/Engine.h"
 #include "common/IniFileUtils.h"
 #include "common/InitProg.h"
 #include "common/Translation.h"
@@ -122,7 +121,7 @@ TEST(InitTranslation, ActivatesCataloguesAndFallsBackWithoutThem) {
   EXPECT_EQ(info.SettingsSubPath, "Stowline6/");
   EXPECT_EQ(info.LangId, "de");
   EXPECT_EQ(UnitsTr("Task not found"), "Auftrag nicht gefunden");
-  EXPECT_EQ(sl::EngineErrorText(5), "Die Sicherung wurde vom Benutzer oder wegen eines Fehlers abgebrochen");
+  EXPECT_EQ(UnitsTr("The backup was aborted by the user or due to an error"), "Die Sicherung wurde vom Benutzer oder wegen eines Fehlers abgebrochen");
   EXPECT_EQ(DialogsTr("&Yes"), "&Ja");
   EXPECT_EQ(DialogsTr("Confirm"), "Bestätigen");
   // No catalogue for this domain, or no text in it: the text as written.

@@ -3,6 +3,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/SystemInfo.h"
 #include "support/FakeClock.h"
+#include "support/FakeSystemInfo.h"
 #include "support/FakeVolumes.h"
 #include "support/ScriptedUserMessages.h"
 
@@ -16,17 +17,13 @@ using platform::MountedVolume;
 
 namespace {
 
-class FakeSystemInfo final : public platform::SystemInfo {
-public:
-  FakeSystemInfo() { platform::SetSystemInfo(this); }
-  ~FakeSystemInfo() override { platform::SetSystemInfo(nullptr); }
-  QString ExecutablePath() const override { return QStringLiteral("/opt/sl/bin/devstow"); }
-  QString UserName() const override { return QStringLiteral("anna"); }
-  QString UiLanguage() const override { return {}; }
-  bool Is64BitProgram() const override { return true; }
-  std::optional<bool> DesktopPrefersDark() const override { return std::nullopt; }
-  bool IsOnUsbStorage(const QString&) const override { return false; }
-  QString ComputerName() const override { return QStringLiteral("tower"); }
+// The user anna on the computer tower.
+struct AnnasSystem : sltest::FakeSystemInfo {
+  AnnasSystem() {
+    executablePath = QStringLiteral("/opt/sl/bin/devstow");
+    userName = QStringLiteral("anna");
+    computerName = QStringLiteral("tower");
+  }
 };
 
 class FakeKnownFolders final : public platform::KnownFolders {
@@ -51,7 +48,7 @@ protected:
 
   QLocale m_locale;
 
-  FakeSystemInfo system;
+  AnnasSystem system;
   FakeKnownFolders folders;
   sltest::FakeClock clock{QDateTime(QDate(2021, 1, 3), QTime(7, 8, 9))};
 };

@@ -1,6 +1,6 @@
 #include "devices/PortableDevices.h"
 
-#include "devices/FakeDeviceBackend.h"
+#include "support/FakeDeviceBackend.h"
 #include "platform/ErrorCodes.h"
 #include "support/FakeClock.h"
 

@@ -2,7 +2,7 @@
 // settings and the desktop launcher.
 #include "common/FileUtils.h"
 #include "common/IniFileUtils.h"
-#include "devices/FakeDeviceBackend.h"
+#include "support/FakeDeviceBackend.h"
 #include "devstow/DevstowCore.h"
 #include "platform/Launchers.h"
 #include "support/FakeClock.h"
@@ -50,7 +50,6 @@ struct PhoneFixture {
   std::unique_ptr<TDevstowCore> Core() {
     auto core = std::make_unique<TDevstowCore>(messages, paths, backend);
     core->Config().Destination = Dest();
-    core->SetProcessEvents([] {});
     return core;
   }
 };

@@ -50,7 +50,6 @@ protected:
     paths.SettingsFolder = sltest::MakeFolder("settings");
     paths.TaskFolder = sltest::MakeFolder("tasks");
     core = std::make_unique<TDevstowCore>(messages, paths, std::make_shared<sl::TFolderDeviceBackend>(QStringList{device}));
-    core->SetProcessEvents([] {});
     core->LoadDeviceList();
     ASSERT_EQ(core->DeviceCount(), 1);
     ASSERT_TRUE(core->SelectDevice(0));

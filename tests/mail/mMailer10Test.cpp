@@ -157,12 +157,13 @@ TEST(Mailer, WaitingForTheServerKeepsEventsFlowing) {
   Address(mailer, server.Port());
   mailer.Recipients = {{QString(), QStringLiteral("to@example.org")}};
   mailer.ReadTimeout = 300;
-  // Without a progress handler the caller's pending events are processed...
+  // A progress handler that processes events keeps them flowing...
   bool timerFired = false;
   QTimer::singleShot(0, [&] { timerFired = true; });
+  mailer.OnSending = [](sl::TWorkMode, qint64) { QCoreApplication::processEvents(); };
   EXPECT_FALSE(mailer.Send());
   EXPECT_TRUE(timerFired);
-  // ...with one, the handler is called instead.
+  // ...the mailer itself processes none.
   int calls = 0;
   timerFired = false;
   QTimer::singleShot(0, [&] { timerFired = true; });

@@ -1,5 +1,5 @@
 #include "common/CommandLine.h"
-#include "common/Engine.h"
+#include "engine/Engine.h"
 
 #include "support/TestEnvironment.h"
 

@@ -1,5 +1,5 @@
 #include "common/IniFileUtils.h"
-#include "mail/TaskFiles.h"
+#include "engine/TaskFiles.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

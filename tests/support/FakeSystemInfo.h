@@ -4,7 +4,7 @@
 
 namespace sltest {
 
-class FakeSystemInfo final : public platform::SystemInfo {
+class FakeSystemInfo : public platform::SystemInfo {
 public:
   FakeSystemInfo() { platform::SetSystemInfo(this); }
   ~FakeSystemInfo() override { platform::SetSystemInfo(nullptr); }
@@ -13,6 +13,8 @@ public:
   QString UiLanguage() const override { return uiLanguage; }
   bool Is64BitProgram() const override { return is64Bit; }
   std::optional<bool> DesktopPrefersDark() const override { return desktopPrefersDark; }
+  bool HasDisplay() const override { return hasDisplay; }
+  QString ComputerName() const override { return computerName.value_or(platform::SystemInfo::ComputerName()); }
   bool IsOnUsbStorage(const QString& path) const override {
     return !usbFolder.isEmpty() && (path == usbFolder || path.startsWith(usbFolder + u'/') ||
                                     (usbFolder.endsWith(u'/') && path.startsWith(usbFolder)));
@@ -23,6 +25,8 @@ public:
   QString uiLanguage;
   bool is64Bit = true;
   std::optional<bool> desktopPrefersDark;
+  bool hasDisplay = false;
+  std::optional<QString> computerName;
   QString usbFolder;  // everything below it counts as USB storage
 };
 

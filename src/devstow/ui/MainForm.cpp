@@ -6,6 +6,7 @@
 #include "common/PlaceHolders.h"
 #include "common/SlUtils.h"
 #include "common/Translation.h"
+#include "common/ui/EventLoopIdle.h"
 #include "common/ui/GuiUserMessages.h"
 #include "common/ui/HistoryCombo.h"
 #include "common/ui/NumberEdit.h"
@@ -838,7 +839,7 @@ void TMainForm::StartCopyClick() {
     }
     ShowProgress(m_bytesDone);
   });
-  m_core->SetProcessEvents([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
+  m_core->SetIdle(sl::EventLoopIdle());
   const TCopyRunResult result = m_core->CopyRun(true);
   m_core->SetOnCopyProgress({});
   m_runStatus = result.Failed > 0 ? rsFileFailed : rsOk;
@@ -870,7 +871,7 @@ void TMainForm::TimerStep() {
   pbFiles->setVisible(false);
   pbBytes->setVisible(false);
   bbCancel->setVisible(false);
-  m_core->SetProcessEvents([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
+  m_core->SetIdle(sl::EventLoopIdle());
   m_runStatus = m_core->RunTimer();
   SetRunning(false);
   {

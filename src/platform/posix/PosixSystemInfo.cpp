@@ -80,6 +80,14 @@ public:
     return scheme == 1;
   }
 
+  bool HasDisplay() const override {
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (platform.startsWith(QLatin1String("offscreen")) || platform.startsWith(QLatin1String("minimal"))) return false;
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) && !platform.startsWith(QLatin1String("wayland")))
+      return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  }
+
   bool IsOnUsbStorage(const QString& path) const override {
     const QString device = DeviceNumberOf(path);
     if (device.isEmpty()) return false;

@@ -5,7 +5,7 @@
 #include "common/ui/GuiUserMessages.h"
 #include "common/ui/HistoryCombo.h"
 #include "common/ui/NumberEdit.h"
-#include "devices/FakeDeviceBackend.h"
+#include "support/FakeDeviceBackend.h"
 #include "support/ModalDriver.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserMessages.h"

@@ -4,7 +4,7 @@
 #include "common/ui/HistoryCombo.h"
 #include "common/ui/ShellDirDialog.h"
 #include "common/ui/Style.h"
-#include "devices/FakeDeviceBackend.h"
+#include "support/FakeDeviceBackend.h"
 #include "devstow/ui/FilterDialog.h"
 #include "devstow/ui/MainForm.h"
 #include "support/FakeKnownFolders.h"

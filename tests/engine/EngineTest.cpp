@@ -1,4 +1,4 @@
-#include "common/Engine.h"
+#include "engine/Engine.h"
 
 #include "common/CommandLine.h"
 #include "common/InitProg.h"
@@ -10,6 +10,7 @@
 #include "support/ScriptedUserMessages.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -136,7 +137,7 @@ TEST(WaitForProcess, KeepsTheEventLoopRunningAndFlagsExitCodes) {
   bool timerFired = false;
   QTimer::singleShot(0, [&] { timerFired = true; });
   const sl::TProcessHandle handle = sl::StartProcess(Quoted(StandInEnginePath()), HomeFolder());
-  EXPECT_EQ(sl::WaitForProcess(handle, 0, true), 3u | sl::kEngineExitFlag);
+  EXPECT_EQ(sl::WaitForProcess(handle, 0, true, [] { QCoreApplication::processEvents(); }), 3u | sl::kEngineExitFlag);
   EXPECT_TRUE(timerFired);
 
   try {

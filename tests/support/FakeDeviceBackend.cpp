@@ -1,4 +1,4 @@
-#include "devices/FakeDeviceBackend.h"
+#include "support/FakeDeviceBackend.h"
 
 #include "platform/ErrorCodes.h"
 

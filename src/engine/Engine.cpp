@@ -1,4 +1,4 @@
-#include "common/Engine.h"
+#include "engine/Engine.h"
 
 #include "common/CommandLine.h"
 #include "common/IniFileUtils.h"
@@ -12,7 +12,6 @@
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -78,14 +77,14 @@ TProcessHandle StartProcess(const QString& commandLine, const QString& workDir) 
   return started.pid;
 }
 
-std::uint32_t WaitForProcess(TProcessHandle handle, int timeoutMs, bool getCode) {
+std::uint32_t WaitForProcess(TProcessHandle handle, int timeoutMs, bool getCode, const TIdle& idle) {
   platform::Processes& processes = platform::processes();
   platform::ProcessExit exit;
   if (timeoutMs <= 0) {
     for (;;) {
       exit = processes.Wait(handle, kPollIntervalMs);
       if (exit.ended) break;
-      QCoreApplication::processEvents();
+      CallIdle(idle);
     }
   } else {
     exit = processes.Wait(handle, timeoutMs);
@@ -98,10 +97,10 @@ std::uint32_t WaitForProcess(TProcessHandle handle, int timeoutMs, bool getCode)
   return 0;
 }
 
-int RunEngine(const QString& commandLine, UserMessages& messages) {
+int RunEngine(const QString& commandLine, UserMessages& messages, const TIdle& idle) {
   std::uint32_t status = 0;
   try {
-    status = WaitForProcess(StartProcess(commandLine), 0, true);
+    status = WaitForProcess(StartProcess(commandLine), 0, true, idle);
   } catch (const EProcessError& error) {
     messages.ErrorMsg(FillIn(UnitsTr("Error on starting Stowline: %s"), error.Message()));
     return kEngineNotStarted;

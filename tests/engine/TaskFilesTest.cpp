@@ -1,4 +1,4 @@
-#include "mail/TaskFiles.h"
+#include "engine/TaskFiles.h"
 
 #include "common/Crypt.h"
 #include "common/IniFileUtils.h"

@@ -1,7 +1,7 @@
-#include "mail/TaskFiles.h"
+#include "engine/TaskFiles.h"
 
 #include "common/Crypt.h"
-#include "common/Engine.h"
+#include "engine/Engine.h"
 #include "common/IniFileUtils.h"
 #include "common/InitProg.h"
 #include "common/PlaceHolders.h"

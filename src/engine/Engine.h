@@ -2,6 +2,7 @@
 // The backup engine: finding it, building its command lines, starting and waiting for it,
 // and its exit codes.
 #include "common/Errors.h"
+#include "common/Idle.h"
 
 #include <QString>
 #include <cstdint>
@@ -47,17 +48,17 @@ using TProcessHandle = qint64;
 // when that is not empty. Throws EProcessError.
 TProcessHandle StartProcess(const QString& commandLine, const QString& workDir = QString());
 
-// Waits for the process. timeoutMs 0 waits without limit, polling every 100 ms and
-// processing the caller's events in between. Result: 0 success, 258 when the time ran out
+// Waits for the process. timeoutMs 0 waits without limit, polling every 100 ms and calling
+// idle in between. Result: 0 success, 258 when the time ran out
 // (the process is still running and may be waited for again), the exit code with
 // kEngineExitFlag for a non-zero exit code, or a system error code when the exit status
 // could not be read (a process ended by a signal gives 1067).
-std::uint32_t WaitForProcess(TProcessHandle handle, int timeoutMs, bool getCode);
+std::uint32_t WaitForProcess(TProcessHandle handle, int timeoutMs, bool getCode, const TIdle& idle = {});
 
-// Starts the engine, waits and reports a failure through messages. Result: 0 success, the
+// Starts the engine, waits (calling idle while it runs) and reports a failure through messages. Result: 0 success, the
 // engine's exit code on an engine error, 7 when it could not be started, 8 when its exit
 // status could not be read.
-int RunEngine(const QString& commandLine, UserMessages& messages);
+int RunEngine(const QString& commandLine, UserMessages& messages, const TIdle& idle = {});
 
 // Folders from the engine's settings file.
 struct TEngineFolders {
