@@ -74,12 +74,11 @@ double BestOf(int runs, const std::function<bool()>& run) {
 
 bool OpensslPipeline() {
   QProcess shell;
-  shell.start(QStringLiteral("bash"),
-              {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"),
-               QStringLiteral("openssl enc -aes-128-ctr -K 000102030405060708090a0b0c0d0e0f "
-                              "-iv 01000000000000000000000000000000 -in \"$1\" | "
-                              "openssl dgst -sha1 -hmac 0123456789abcdef0123 > /dev/null"),
-               QStringLiteral("bash"), g_plain});
+  shell.start(QStringLiteral("bash"), {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"),
+                                       QStringLiteral("openssl enc -aes-128-ctr -K 000102030405060708090a0b0c0d0e0f "
+                                                      "-iv 01000000000000000000000000000000 -in \"$1\" | "
+                                                      "openssl dgst -sha1 -hmac 0123456789abcdef0123 > /dev/null"),
+                                       QStringLiteral("bash"), g_plain});
   return shell.waitForFinished(600000) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
 }
 
@@ -101,8 +100,9 @@ int main(int argc, char** argv) {
     printf("\nAES stream comparison failed (ours %.3f s, openssl %.3f s)\n", ours, peer);
     return 1;
   }
-  printf("\nAES-128 stream + HMAC-SHA1 of %.0f MiB: TEncryption %.0f MiB/s, "
-         "openssl enc -aes-128-ctr | openssl dgst -sha1 -hmac %.0f MiB/s, ratio %.2f (target >= 0.80)\n",
-         mib, mib / ours, mib / peer, peer / ours);
+  printf(
+      "\nAES-128 stream + HMAC-SHA1 of %.0f MiB: TEncryption %.0f MiB/s, "
+      "openssl enc -aes-128-ctr | openssl dgst -sha1 -hmac %.0f MiB/s, ratio %.2f (target >= 0.80)\n",
+      mib, mib / ours, mib / peer, peer / ours);
   return 0;
 }

@@ -30,7 +30,7 @@ void MakeFixture() {
   file.open(QIODevice::WriteOnly);
   QByteArray block(kMiB, Qt::Uninitialized);
   for (std::int64_t i = 0; i < kSize / kMiB; ++i) {
-    const sltest::TGenerated kind = i % 4 < 2 ? sltest::TGenerated::Text
+    const sltest::TGenerated kind = i % 4 < 2    ? sltest::TGenerated::Text
                                     : i % 4 == 2 ? sltest::TGenerated::Random
                                                  : sltest::TGenerated::Zeros;
     sltest::FillGenerated(kind, 7, i * kMiB, block.data(), kMiB);
@@ -93,8 +93,8 @@ double Best(int runs, F run) {
 
 void Compare(const char* label, double ours, const char* peerLabel, double peer) {
   const double mb = double(kSize) / 1e6;
-  printf("%-6s ours %7.1f MB/s, %-8s %7.1f MB/s, ratio %.2f\n", label, mb / ours, peerLabel,
-         peer > 0 ? mb / peer : 0.0, peer > 0 ? peer / ours : 0.0);
+  printf("%-6s ours %7.1f MB/s, %-8s %7.1f MB/s, ratio %.2f\n", label, mb / ours, peerLabel, peer > 0 ? mb / peer : 0.0,
+         peer > 0 ? peer / ours : 0.0);
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ void MakeFixture(const QString& root) {
 }
 
 std::unique_ptr<sl::TPortableDeviceManager> OpenManager() {
-  auto manager = std::make_unique<sl::TPortableDeviceManager>(
-      std::make_shared<sl::TFolderDeviceBackend>(QStringList{g_root}));
+  auto manager =
+      std::make_unique<sl::TPortableDeviceManager>(std::make_shared<sl::TFolderDeviceBackend>(QStringList{g_root}));
   manager->GetDevice(0);
   return manager;
 }
@@ -103,10 +103,11 @@ void ReportOnce() {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  printf("\nwalk of %d objects (%d files): %.0f ms, %.0f objects/s; memory held by the tree %.1f MiB "
-         "(%.0f bytes per object); peak resident %.1f MiB\n",
-         objects, kFileCount, ours * 1000, objects / ours, (after - before) / 1024.0,
-         (after - before) * 1024.0 / objects, usage.ru_maxrss / 1024.0);
+  printf(
+      "\nwalk of %d objects (%d files): %.0f ms, %.0f objects/s; memory held by the tree %.1f MiB "
+      "(%.0f bytes per object); peak resident %.1f MiB\n",
+      objects, kFileCount, ours * 1000, objects / ours, (after - before) / 1024.0, (after - before) * 1024.0 / objects,
+      usage.ru_maxrss / 1024.0);
   printf("find(1) with sizes and times over the same %lld entries: %.0f ms; our walk takes %.2fx its time\n",
          static_cast<long long>(lines), peer * 1000, ours / peer);
 }

@@ -41,7 +41,8 @@ void MakeDevices() {
     const QString path = Device("Small") + QStringLiteral("/Storage/Folder%1").arg(folder, 3, 10, QChar(u'0'));
     QDir().mkpath(path);
     for (int file = 0; file < 100; ++file)
-      WriteFile(path + QStringLiteral("/file%1.txt").arg(file, 3, 10, QChar(u'0')), 1024 + random.bounded(3072), random);
+      WriteFile(path + QStringLiteral("/file%1.txt").arg(file, 3, 10, QChar(u'0')), 1024 + random.bounded(3072),
+                random);
   }
   QDir().mkpath(Device("Large") + QStringLiteral("/Storage"));
   for (int file = 0; file < 20; ++file)

@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   const double ours = TimeOurs();
   const double python = TimePython();
-  printf("\ncompose 8 MB binary + 8 MB text attachment: ComposeMessage %.1f ms, python3 email %.1f ms, ratio %.2fx faster\n",
-         ours * 1000, python * 1000, python > 0 ? python / ours : 0.0);
+  printf(
+      "\ncompose 8 MB binary + 8 MB text attachment: ComposeMessage %.1f ms, python3 email %.1f ms, ratio %.2fx "
+      "faster\n",
+      ours * 1000, python * 1000, python > 0 ? python / ours : 0.0);
   return 0;
 }

@@ -104,13 +104,14 @@ bool TCrypt::InitKey(const unsigned char* salt, unsigned char verifier[VerifierS
   const int materialLength = 2 * keyLength + VerifierSize;
   static const char kNoPassword = 0;
   const char* pwd = m_pwd.empty() ? &kNoPassword : reinterpret_cast<const char*>(m_pwd.data());
-  bool ok = PKCS5_PBKDF2_HMAC(pwd, static_cast<int>(m_pwd.size()), salt, SaltLength(m_mode), kIterations,
-                              EVP_sha1(), materialLength, material) == 1;
+  bool ok = PKCS5_PBKDF2_HMAC(pwd, static_cast<int>(m_pwd.size()), salt, SaltLength(m_mode), kIterations, EVP_sha1(),
+                              materialLength, material) == 1;
 
   TCryptCtx& ctx = *m_ctx;
   if (ok && !ctx.cipher) ok = (ctx.cipher = EVP_CIPHER_CTX_new()) != nullptr;
-  if (ok) ok = EVP_EncryptInit_ex(ctx.cipher, EcbCipher(m_mode), nullptr, material, nullptr) == 1 &&
-               EVP_CIPHER_CTX_set_padding(ctx.cipher, 0) == 1;
+  if (ok)
+    ok = EVP_EncryptInit_ex(ctx.cipher, EcbCipher(m_mode), nullptr, material, nullptr) == 1 &&
+         EVP_CIPHER_CTX_set_padding(ctx.cipher, 0) == 1;
   if (ok && !ctx.macAlgorithm) ok = (ctx.macAlgorithm = EVP_MAC_fetch(nullptr, "HMAC", nullptr)) != nullptr;
   if (ok) {
     EVP_MAC_CTX_free(ctx.mac);
@@ -168,8 +169,7 @@ void TCrypt::DecryptBlock(char* buffer, qint64 bLen) {
 void TCrypt::FinishCode(unsigned char code[TrailerSize]) {
   unsigned char full[EVP_MAX_MD_SIZE];
   size_t length = 0;
-  if (!m_ctx->mac || EVP_MAC_final(m_ctx->mac, full, &length, sizeof full) != 1 || length < TrailerSize)
-    Fail("HMAC");
+  if (!m_ctx->mac || EVP_MAC_final(m_ctx->mac, full, &length, sizeof full) != 1 || length < TrailerSize) Fail("HMAC");
   memcpy(code, full, TrailerSize);
 }
 

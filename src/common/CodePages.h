@@ -13,7 +13,9 @@ QByteArray ToCodePage(const QString& text, const char* encoding);
 QString FromCodePage(const QByteArray& bytes, const char* encoding);
 
 inline QByteArray ToAnsi(const QString& text) { return ToCodePage(text, AnsiCodePageName().toLatin1().constData()); }
-inline QString FromAnsi(const QByteArray& bytes) { return FromCodePage(bytes, AnsiCodePageName().toLatin1().constData()); }
+inline QString FromAnsi(const QByteArray& bytes) {
+  return FromCodePage(bytes, AnsiCodePageName().toLatin1().constData());
+}
 inline QByteArray ToOem(const QString& text) { return ToCodePage(text, "IBM437"); }
 inline QString FromOem(const QByteArray& bytes) { return FromCodePage(bytes, "IBM437"); }
 

@@ -78,8 +78,7 @@ QString Ascii85Encode(const QByteArray& bytes) {
   for (qsizetype i = 0; i < bytes.size(); i += 4) {
     const qsizetype n = std::min<qsizetype>(4, bytes.size() - i);
     quint32 value = 0;
-    for (qsizetype j = 0; j < 4; ++j)
-      value = (value << 8) | (j < n ? static_cast<unsigned char>(bytes[i + j]) : 0u);
+    for (qsizetype j = 0; j < 4; ++j) value = (value << 8) | (j < n ? static_cast<unsigned char>(bytes[i + j]) : 0u);
     if (n == 4 && value == 0) {
       text.append(u'z');
       continue;

@@ -11,8 +11,21 @@
 namespace sl {
 
 enum TFileAction {
-  acNone, acCopy, acCompress, acUnCompress, acEncrypt, acDecrypt, acVerify, acZipVerify,
-  acAddVerify, acFtpWrite, acFtpRead, acScan, acZipCopy, acSegmentCopy, acPrepare
+  acNone,
+  acCopy,
+  acCompress,
+  acUnCompress,
+  acEncrypt,
+  acDecrypt,
+  acVerify,
+  acZipVerify,
+  acAddVerify,
+  acFtpWrite,
+  acFtpRead,
+  acScan,
+  acZipCopy,
+  acSegmentCopy,
+  acPrepare
 };
 
 // AAction, ACount (bytes so far), ASpeedLimit (the caller's flag, passed through).

@@ -107,8 +107,8 @@ std::uint32_t FileTimeToMsdosDateTime(TFileTime fileTime) {
   const QDate date = local.date();
   const QTime time = local.time();
   if (date.year() < 1980 || date.year() > 2107) return kInvalidMsdosDateTime;
-  const std::uint32_t dosDate = (std::uint32_t(date.year() - 1980) << 9) | (std::uint32_t(date.month()) << 5) |
-                                std::uint32_t(date.day());
+  const std::uint32_t dosDate =
+      (std::uint32_t(date.year() - 1980) << 9) | (std::uint32_t(date.month()) << 5) | std::uint32_t(date.day());
   const std::uint32_t dosTime =
       (std::uint32_t(time.hour()) << 11) | (std::uint32_t(time.minute()) << 5) | std::uint32_t(time.second() / 2);
   return (dosDate << 16) | dosTime;
@@ -250,11 +250,15 @@ namespace {
 
 bool IsIntegerVariant(const QVariant& value) {
   switch (value.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
-      return true;
-    default:
-      return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return true;
+    default: return false;
   }
 }
 
@@ -289,8 +293,8 @@ bool FormatOne(QChar type, const QVariant& value, int precision, QString& text) 
       if (!IsIntegerVariant(value)) return false;
       // Negative 32-bit values show as their two's complement, as the system's codes do.
       const qint64 signedValue = value.toLongLong();
-      const quint64 number = (signedValue < 0 && signedValue >= INT32_MIN) ? quint64(quint32(signedValue))
-                                                                          : value.toULongLong();
+      const quint64 number =
+          (signedValue < 0 && signedValue >= INT32_MIN) ? quint64(quint32(signedValue)) : value.toULongLong();
       text = QString::number(number, 16).toUpper();
       if (precision > text.size()) text = QString(precision - text.size(), u'0') + text;
       return true;
@@ -304,8 +308,7 @@ bool FormatOne(QChar type, const QVariant& value, int precision, QString& text) 
       text = QString::number(value.toDouble(), format, precision >= 0 ? precision : (format == 'g' ? 15 : 2));
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -447,11 +450,13 @@ void CopyStreamContents(TContentStream& source, TContentStream& destination, std
   for (;;) {
     std::int64_t got = 0;
     const std::uint32_t readError = source.Read(buffer.data(), bufferSize, got);
-    if (readError != platform::kErrorSuccess) RaiseCopyError(UnitsTr("Error reading from \"%s\""), sourceName, readError);
+    if (readError != platform::kErrorSuccess)
+      RaiseCopyError(UnitsTr("Error reading from \"%s\""), sourceName, readError);
     if (got <= 0) return;
     std::int64_t put = 0;
     const std::uint32_t writeError = destination.Write(buffer.data(), got, put);
-    if (writeError != platform::kErrorSuccess) RaiseCopyError(UnitsTr("Error writing to \"%s\""), destinationName, writeError);
+    if (writeError != platform::kErrorSuccess)
+      RaiseCopyError(UnitsTr("Error writing to \"%s\""), destinationName, writeError);
     if (put < got) RaiseCopyError(UnitsTr("Error writing to \"%s\""), destinationName, platform::kErrorDiskFull);
   }
 }
@@ -462,7 +467,8 @@ void CopyFileKeepTimes(const QString& source, const QString& destination, std::i
   // truncated before it is read.
   if (!destination.isEmpty() && (source == destination || platform::IsSameFile(source, destination))) return;
   if (!FileExistsLong(source)) RaiseCopyError(UnitsTr("File not found: \"%s\""), source, platform::kErrorFileNotFound);
-  if (destination.isEmpty()) RaiseCopyError(UnitsTr("File not found: \"%s\""), destination, platform::kErrorFileNotFound);
+  if (destination.isEmpty())
+    RaiseCopyError(UnitsTr("File not found: \"%s\""), destination, platform::kErrorFileNotFound);
 
   TFileAttributeData sourceData;
   std::uint32_t sourceMode = 0;
@@ -500,12 +506,14 @@ void CopyFileKeepTimes(const QString& source, const QString& destination, std::i
   stamps.LastAccessTime = sourceData.lastAccessTime;
   stamps.LastWriteTime = sourceData.lastWriteTime;
   error = SetFileTimes(destination, stamps, true, true, false);
-  if (error != platform::kErrorSuccess) RaiseCopyError(UnitsTr("Error setting timestamps of \"%s\""), destination, error);
+  if (error != platform::kErrorSuccess)
+    RaiseCopyError(UnitsTr("Error setting timestamps of \"%s\""), destination, error);
 
   // Without given attributes the copy gets the source's permissions (set-id bits dropped).
   error = attributes < 0 ? platform::SetFileMode(destination, sourceMode & 01777)
                          : platform::ApplyFileAttributes(destination, static_cast<std::uint32_t>(attributes));
-  if (error != platform::kErrorSuccess) RaiseCopyError(UnitsTr("Error setting attributes of \"%s\""), destination, error);
+  if (error != platform::kErrorSuccess)
+    RaiseCopyError(UnitsTr("Error setting attributes of \"%s\""), destination, error);
 }
 
 }  // namespace sl

@@ -179,7 +179,8 @@ QString SafeFormat(const QString& format, const QVariantList& arguments);
 
 // Byte counts as "1.50 KiB" (1024-based) or "1.54 kB" (decimal). decimalSeparator 0 uses
 // the locale's.
-QString FormatSize(std::int64_t bytes, bool decimalUnits = false, bool trimZeros = false, QChar decimalSeparator = QChar());
+QString FormatSize(std::int64_t bytes, bool decimalUnits = false, bool trimZeros = false,
+                   QChar decimalSeparator = QChar());
 // The inverse of FormatSize (also "2M", "1.5 GiB", "3 TB"); false when text is no size.
 bool ParseSize(const QString& text, std::int64_t& bytes, QChar decimalSeparator = QChar());
 

@@ -49,8 +49,8 @@ void ReadHistory(const QString& fileName, const QString& section, QStringList& l
   ReadHistory(TUnicodeIniFile::CreateForRead(fileName), section, list, maximum, keys);
 }
 
-void WriteHistory(TUnicodeIniFile& ini, const QString& section, const QStringList& list, int maximum,
-                  bool eraseSection, const THistoryKeys& keys) {
+void WriteHistory(TUnicodeIniFile& ini, const QString& section, const QStringList& list, int maximum, bool eraseSection,
+                  const THistoryKeys& keys) {
   if (eraseSection) ini.EraseSection(section);
   const qsizetype count = std::min<qsizetype>(std::max(maximum, 0), list.size());
   for (qsizetype i = 0; i < count; ++i) {

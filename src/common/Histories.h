@@ -21,8 +21,8 @@ struct THistoryKeys {
 // empty values and repeats are skipped.
 void ReadHistory(const TUnicodeIniFile& ini, const QString& section, QStringList& list,
                  int maximum = kDefaultHistoryCount, const THistoryKeys& keys = {});
-void ReadHistory(const QString& fileName, const QString& section, QStringList& list,
-                 int maximum = kDefaultHistoryCount, const THistoryKeys& keys = {});
+void ReadHistory(const QString& fileName, const QString& section, QStringList& list, int maximum = kDefaultHistoryCount,
+                 const THistoryKeys& keys = {});
 // Writes the first maximum entries, erasing the section first when asked.
 void WriteHistory(TUnicodeIniFile& ini, const QString& section, const QStringList& list,
                   int maximum = kDefaultHistoryCount, bool eraseSection = false, const THistoryKeys& keys = {});

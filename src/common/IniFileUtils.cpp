@@ -24,7 +24,7 @@ inline void InsertFirst(QHash<QString, qsizetype>& index, const QString& key, qs
 
 QString DecodeFileContent(const QByteArray& bytes) {
   const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes);
-  if (!encoding) return FromAnsi(bytes);  // no byte-order mark: the ANSI code page
+  if (!encoding) return FromAnsi(bytes);                               // no byte-order mark: the ANSI code page
   QStringDecoder decoder(*encoding, QStringConverter::Flag::Default);  // skips the BOM
   return decoder.decode(bytes);
 }
@@ -55,8 +55,7 @@ bool ParseInt64(QStringView text, qint64* value) {
       if (c < u'0' || c > u'9') return false;
     const quint64 magnitude = text.toULongLong(&ok, 10);
     if (!ok) return false;
-    if (magnitude > static_cast<quint64>(std::numeric_limits<qint64>::max()) + (negative ? 1u : 0u))
-      return false;
+    if (magnitude > static_cast<quint64>(std::numeric_limits<qint64>::max()) + (negative ? 1u : 0u)) return false;
     result = static_cast<qint64>(magnitude);
   }
   *value = negative ? static_cast<qint64>(0ull - static_cast<quint64>(result)) : result;
@@ -66,8 +65,7 @@ bool ParseInt64(QStringView text, qint64* value) {
 void TUnicodeIniFile::Section::Reindex() {
   index.clear();
   index.reserve(static_cast<qsizetype>(entries.size()));
-  for (qsizetype i = 0; i < static_cast<qsizetype>(entries.size()); ++i)
-    InsertFirst(index, Fold(entries[i].name), i);
+  for (qsizetype i = 0; i < static_cast<qsizetype>(entries.size()); ++i) InsertFirst(index, Fold(entries[i].name), i);
 }
 
 TUnicodeIniFile::TUnicodeIniFile(QString fileName, bool readOnly)
@@ -201,8 +199,7 @@ void TUnicodeIniFile::ReindexSections() {
     InsertFirst(m_sectionIndex, Fold(m_sections[i].name), i);
 }
 
-QString TUnicodeIniFile::ReadString(const QString& section, const QString& ident,
-                                    const QString& defaultValue) const {
+QString TUnicodeIniFile::ReadString(const QString& section, const QString& ident, const QString& defaultValue) const {
   const Section* found = FindSection(section);
   if (!found) return defaultValue;
   const auto entry = found->index.constFind(Fold(ident));

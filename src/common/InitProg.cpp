@@ -124,8 +124,7 @@ std::optional<TFileVersionInfo> ReadFileVersionInfo(const QString& executablePat
                                      QStringLiteral("rotaplan"), QStringLiteral("sltool")};
   const QFileInfo own(platform::systemInfo().ExecutablePath());
   const bool isOwn = file.absoluteFilePath() == own.absoluteFilePath();
-  if (!isOwn && !(file.absolutePath() == own.absolutePath() && kSuite.contains(file.fileName())))
-    return std::nullopt;
+  if (!isOwn && !(file.absolutePath() == own.absolutePath() && kSuite.contains(file.fileName()))) return std::nullopt;
   TFileVersionInfo info;
   info.Company = QStringLiteral(SL_COMPANY_NAME);
   info.Version = QStringLiteral(SL_VERSION_TEXT);
@@ -253,8 +252,10 @@ void SetLocaleFormats() {
   const qsizetype day = date.indexOf(u'd'), month = date.indexOf(u'M'), year = date.indexOf(u'y');
   int order = doYMD;
   if (day >= 0 && month >= 0 && year >= 0) {
-    if (month < day && day < year) order = doMDY;
-    else if (day < month && month < year) order = doDMY;
+    if (month < day && day < year)
+      order = doMDY;
+    else if (day < month && month < year)
+      order = doDMY;
   }
   State().LocaleFormats = MakeLocaleFormats(hours24, order);
 }

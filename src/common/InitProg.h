@@ -38,9 +38,9 @@ struct TProgramInfo {
   TFileVersionInfo VersionInfo;
   // Set by each program's main window when it is created.
   QString UserName;
-  QString SettingsPath;     // the folder of the programs' own settings files
-  QString EngineIniFile;    // the engine's settings file in that folder
-  QString EngineLogDir;     // "ProtDir" of the engine's settings file
+  QString SettingsPath;   // the folder of the programs' own settings files
+  QString EngineIniFile;  // the engine's settings file in that folder
+  QString EngineLogDir;   // "ProtDir" of the engine's settings file
   TLocaleFormats LocaleFormats;
 };
 
@@ -96,8 +96,8 @@ QString FormatVersionText(QString version, int fields);
 
 // Fills the program's version record (and its Comments with VersionText(fields)); gives the
 // executable's file date and the title "InternalName (Version x.y.z)".
-void InitVersion(const QString& name, const QString& versionText, const QString& noticeText,
-                 QString& fileDate, QString& title, int fields);
+void InitVersion(const QString& name, const QString& versionText, const QString& noticeText, QString& fileDate,
+                 QString& title, int fields);
 
 QString VersionText(int fields);
 QString BitnessText();

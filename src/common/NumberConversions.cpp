@@ -12,7 +12,7 @@ namespace {
 
 struct ModeInfo {
   int radix;
-  QChar prefix;      // null for the decimal modes
+  QChar prefix;  // null for the decimal modes
   int digitsPerByte;
 };
 
@@ -115,10 +115,14 @@ bool TryHexToInt(const QString& text, qint64* value) {
   for (QChar c : rest) {
     const char16_t u = c.unicode();
     int digit = 0;
-    if (u >= u'0' && u <= u'9') digit = u - u'0';
-    else if (u >= u'A' && u <= u'F') digit = u - u'A' + 10;
-    else if (u >= u'a' && u <= u'f') digit = u - u'a' + 10;
-    else return false;
+    if (u >= u'0' && u <= u'9')
+      digit = u - u'0';
+    else if (u >= u'A' && u <= u'F')
+      digit = u - u'A' + 10;
+    else if (u >= u'a' && u <= u'f')
+      digit = u - u'a' + 10;
+    else
+      return false;
     result = result * 16 + static_cast<quint64>(digit);
   }
   *value = negative ? static_cast<qint64>(0ull - result) : static_cast<qint64>(result);

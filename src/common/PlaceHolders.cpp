@@ -27,9 +27,8 @@ QStringList Table(std::initializer_list<const char*> names) {
 }
 
 const QStringList& DateTable() {
-  static const QStringList table = Table({"%date%", "%yaw%", "%dow%", "%ldow%", "%dnw%", "%day%", "%week%",
-                                          "%dom%", "%wom%", "%month%", "%lmonth%", "%year%", "%user%",
-                                          "%computer%"});
+  static const QStringList table = Table({"%date%", "%yaw%", "%dow%", "%ldow%", "%dnw%", "%day%", "%week%", "%dom%",
+                                          "%wom%", "%month%", "%lmonth%", "%year%", "%user%", "%computer%"});
   return table;
 }
 
@@ -184,20 +183,19 @@ QString JoinPath(const QString& folder, const QString& rest) {
 }  // namespace
 
 const QStringList& PlaceHolderTable(TPlaceHolderTable table) {
-  static const QStringList time = Table({"%time%", "%hour%", "%minute%", "%d#?%", "%w#?%", "%m#?%", "%y#?%",
-                                         "%v#?%", "%username%", "%computername%", "%volume%", "%mode%"});
-  static const QStringList path = Table({"%perspath%", "%apppath%", "%profile%", "%desktop%", "%favorites%",
-                                         "%progfiles%", "%progpath%", "%username%", "%computername%", "%user%",
-                                         "%computer%"});
+  static const QStringList time = Table({"%time%", "%hour%", "%minute%", "%d#?%", "%w#?%", "%m#?%", "%y#?%", "%v#?%",
+                                         "%username%", "%computername%", "%volume%", "%mode%"});
+  static const QStringList path =
+      Table({"%perspath%", "%apppath%", "%profile%", "%desktop%", "%favorites%", "%progfiles%", "%progpath%",
+             "%username%", "%computername%", "%user%", "%computer%"});
   static const QStringList system =
-      Table({"%appdata%", "%localappdata%", "%allusersprofile%", "%public%", "%programfiles%",
-             "%commonprogramfiles%", "%programfiles(x86)%", "%commonprogramfiles(x86)%", "%programdata%",
-             "%userprofile%"});
-  static const QStringList mail = Table({"%taskname%", "%username%", "%computername%", "%start%", "%end%",
-                                         "%duration%", "%status%", "%computer%"});
+      Table({"%appdata%", "%localappdata%", "%allusersprofile%", "%public%", "%programfiles%", "%commonprogramfiles%",
+             "%programfiles(x86)%", "%commonprogramfiles(x86)%", "%programdata%", "%userprofile%"});
+  static const QStringList mail =
+      Table({"%taskname%", "%username%", "%computername%", "%start%", "%end%", "%duration%", "%status%", "%computer%"});
   static const QStringList device = QStringList{QStringLiteral("%device%")} + DateTable().mid(0, 12);
-  static const QStringList external = Table({"%taskname%", "%dest%", "%zipname%", "%sysdir%", "%taskdir%",
-                                             "%progpath%", "%username%", "%password%", "%logfile%", "%status%"});
+  static const QStringList external = Table({"%taskname%", "%dest%", "%zipname%", "%sysdir%", "%taskdir%", "%progpath%",
+                                             "%username%", "%password%", "%logfile%", "%status%"});
   static const QStringList logName = Table({"%date%", "%time%", "%yaw%", "%yam%", "%year%", "%username%",
                                             "%computername%", "%dest%", "%drive%", "%volume%"});
   switch (table) {
@@ -223,7 +221,8 @@ QString ExpandDateTime(const QString& source, int counter) {
   const QStringList& dates = DateTable();
   Replace(text, dates[0], [&] { return date.toString(QStringLiteral("yyyy-MM-dd")); });
   Replace(text, dates[1], [&] { return YearAndWeek(date); });
-  Replace(text, dates[2], [&] { return WithoutDots(locale.standaloneDayName(date.dayOfWeek(), QLocale::ShortFormat)); });
+  Replace(text, dates[2],
+          [&] { return WithoutDots(locale.standaloneDayName(date.dayOfWeek(), QLocale::ShortFormat)); });
   Replace(text, dates[3], [&] { return WithoutDots(locale.standaloneDayName(date.dayOfWeek(), QLocale::LongFormat)); });
   Replace(text, dates[4], [&] { return QString::number(date.dayOfWeek()); });
   Replace(text, dates[5], [&] { return Padded(date.dayOfYear(), 3); });
@@ -279,7 +278,8 @@ QString ExpandPath(const QString& source) {
   ReplaceFolder(text, systems[1], [&] { return folders.LocalAppData(); });
   ReplaceFolder(text, systems[2], common);
   Replace(text, systems[3], [] { return WithoutTrailingDelimiter(Environment("PUBLIC")); });
-  ReplaceFolder(text, systems[4], [&] { return EnvironmentOr("ProgramW6432", [&] { return folders.ProgramFiles(); }); });
+  ReplaceFolder(text, systems[4],
+                [&] { return EnvironmentOr("ProgramW6432", [&] { return folders.ProgramFiles(); }); });
   ReplaceFolder(text, systems[5],
                 [&] { return EnvironmentOr("CommonProgramW6432", [&] { return folders.CommonProgramFiles(); }); });
   ReplaceFolder(text, systems[6],
@@ -359,8 +359,8 @@ TVolumePath ResolveVolumePath(const QString& path, UserMessages* ask) {
   const VolumeParts parts = SplitVolumePath(path);
   std::optional<platform::MountedVolume> volume = FindVolume(parts.label);
   while (!volume && ask) {
-    const QString message = UnitsTr("Volume %s not found!\nPlease insert medium!")
-                                .replace(QStringLiteral("%s"), u'"' + parts.label + u'"');
+    const QString message =
+        UnitsTr("Volume %s not found!\nPlease insert medium!").replace(QStringLiteral("%s"), u'"' + parts.label + u'"');
     if (!ask->RetryMsg(message)) break;
     volume = FindVolume(parts.label);
   }
@@ -415,7 +415,7 @@ QString DriveOf(const QString& path) {
 
 QString DriveFolderTemplate(const QString& languageCode) {
   return languageCode.startsWith(QStringLiteral("de"), Qt::CaseInsensitive) ? QStringLiteral("Lw?")
-                                                                              : QStringLiteral("Drv?");
+                                                                            : QStringLiteral("Drv?");
 }
 
 QString DriveFolderName(const QString& nameTemplate, const QString& path) {

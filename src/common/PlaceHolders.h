@@ -16,14 +16,14 @@ class UserMessages;
 // The eight placeholder tables. Their order is the order of the dialog's items and of the
 // expansions, so it never changes.
 enum TPlaceHolderTable {
-  ptDate = 0,      // 14 entries
-  ptTime,          // 12
-  ptPath,          // 11
-  ptSystem,        // 10
-  ptMail,          // 8
-  ptDevice,        // 13
-  ptExternal,      // 10
-  ptLogName,       // 10
+  ptDate = 0,  // 14 entries
+  ptTime,      // 12
+  ptPath,      // 11
+  ptSystem,    // 10
+  ptMail,      // 8
+  ptDevice,    // 13
+  ptExternal,  // 10
+  ptLogName,   // 10
 };
 const QStringList& PlaceHolderTable(TPlaceHolderTable table);
 
@@ -46,7 +46,7 @@ QString ExpandLogName(const QString& text, const QString& destination);
 enum TVolumeStatus {
   vsNotVolumePath = 0,  // the path does not name a volume
   vsResolved = 1,
-  vsUnresolved = 2,     // empty path, or no mounted volume has the label
+  vsUnresolved = 2,  // empty path, or no mounted volume has the label
 };
 
 struct TVolumePath {

@@ -115,13 +115,14 @@ bool DarkStyleWanted(bool darkOption, bool followDesktop, std::optional<bool> de
 
 bool DarkStyleWanted(bool darkOption) {
   if (darkOption) return true;
-  const bool follow = ReadIniBool(ProgramInfo().ConfigFile, QStringLiteral("Config"), QStringLiteral("DarkMode"), false);
+  const bool follow =
+      ReadIniBool(ProgramInfo().ConfigFile, QStringLiteral("Config"), QStringLiteral("DarkMode"), false);
   if (!follow) return false;
-  return DarkStyleWanted(
-      false, true, platform::systemInfo().DesktopPrefersDark(),
-      platform::registry().ReadString(platform::RegistryHive::CurrentUser,
-                                      QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
-                                      QStringLiteral("AppsUseLightTheme")));
+  return DarkStyleWanted(false, true, platform::systemInfo().DesktopPrefersDark(),
+                         platform::registry().ReadString(
+                             platform::RegistryHive::CurrentUser,
+                             QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+                             QStringLiteral("AppsUseLightTheme")));
 }
 
 }  // namespace sl

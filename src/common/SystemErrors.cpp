@@ -22,8 +22,10 @@ QString KnownMessage(std::uint32_t code) {
     case kErrorWriteFault: return UnitsTr("The system cannot write to the specified device.");
     case kErrorReadFault: return UnitsTr("The system cannot read from the specified device.");
     case kErrorGenFailure: return UnitsTr("A device attached to the system is not functioning.");
-    case kErrorSharingViolation: return UnitsTr("The process cannot access the file because it is being used by another process.");
-    case kErrorLockViolation: return UnitsTr("The process cannot access the file because another process has locked a portion of the file.");
+    case kErrorSharingViolation:
+      return UnitsTr("The process cannot access the file because it is being used by another process.");
+    case kErrorLockViolation:
+      return UnitsTr("The process cannot access the file because another process has locked a portion of the file.");
     case kErrorHandleEof: return UnitsTr("Reached the end of the file.");
     case kErrorNotSupported: return UnitsTr("The request is not supported.");
     case kErrorFileExists: return UnitsTr("The file exists.");
@@ -39,7 +41,8 @@ QString KnownMessage(std::uint32_t code) {
     case kErrorFilenameExcedRange: return UnitsTr("The filename or extension is too long.");
     case kErrorWaitTimeout: return UnitsTr("The wait operation timed out.");
     case kErrorDirectory: return UnitsTr("The directory name is invalid.");
-    case kErrorOperationAborted: return UnitsTr("The I/O operation has been aborted because of either a thread exit or an application request.");
+    case kErrorOperationAborted:
+      return UnitsTr("The I/O operation has been aborted because of either a thread exit or an application request.");
     case kErrorProcessAborted: return UnitsTr("The process terminated unexpectedly.");
     case kErrorIoDevice: return UnitsTr("The request could not be performed because of an I/O device error.");
     case kErrorNotFound: return UnitsTr("Element not found.");

@@ -181,8 +181,8 @@ struct TTextFilter::Pattern {
     pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
     if (!data) return -1;
     // The subject comes from QString::toUtf8, which always yields valid UTF-8.
-    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.constData()), PCRE2_SIZE(subject.size()),
-                               0, PCRE2_NO_UTF_CHECK, data, nullptr);
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.constData()), PCRE2_SIZE(subject.size()), 0,
+                               PCRE2_NO_UTF_CHECK, data, nullptr);
     pcre2_match_data_free(data);
     if (rc >= 0) return 1;
     return rc == PCRE2_ERROR_NOMATCH ? 0 : -1;
@@ -275,8 +275,8 @@ bool TTextFilter::MasksMatch(const QString& text) const {
           extensionKnown = true;
         }
         // "*." selects names without extension: they are matched with a dot appended.
-        matched = (part.endsWithDot && !hasExtension) ? part.mask->Matches(QString(text + u'.'))
-                                                      : part.mask->Matches(text);
+        matched =
+            (part.endsWithDot && !hasExtension) ? part.mask->Matches(QString(text + u'.')) : part.mask->Matches(text);
         matched = matched != part.negated;
       }
       result = m_andList ? (result && matched) : matched;

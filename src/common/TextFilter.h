@@ -37,8 +37,8 @@ private:
   struct Token {
     Kind kind;
     bool negated = false;
-    char16_t ch = 0;     // Literal: folded character
-    int set = -1;        // Set: index into m_sets
+    char16_t ch = 0;  // Literal: folded character
+    int set = -1;     // Set: index into m_sets
   };
   bool TokenMatches(const Token& token, char16_t c) const;
 

@@ -24,8 +24,8 @@ QString LocaleFolder() {
   const QString configured = qEnvironmentVariable("STOWLINE_LOCALEDIR");
   if (!configured.isEmpty()) return configured;
   // Installed: <prefix>/bin/prog and <prefix>/share/locale; the build tree has the same shape.
-  const QString beside = QFileInfo(platform::systemInfo().ExecutablePath()).absolutePath() +
-                         QStringLiteral("/../share/locale");
+  const QString beside =
+      QFileInfo(platform::systemInfo().ExecutablePath()).absolutePath() + QStringLiteral("/../share/locale");
   if (QFileInfo(beside).isDir()) return QDir::cleanPath(beside);
   return QStringLiteral(SL_LOCALE_DIR_BUILD);
 }
@@ -42,8 +42,7 @@ void BindDomain(const char* domain) {
 void ActivateLanguage(const QString& code) {
   // gettext ignores LANGUAGE under the "C" locale; C.UTF-8 keeps untranslated texts intact.
   const char* current = setlocale(LC_MESSAGES, "");
-  if (!current || strcmp(current, "C") == 0 || strcmp(current, "POSIX") == 0)
-    setlocale(LC_MESSAGES, "C.UTF-8");
+  if (!current || strcmp(current, "C") == 0 || strcmp(current, "POSIX") == 0) setlocale(LC_MESSAGES, "C.UTF-8");
   setenv("LANGUAGE", code.toLatin1().constData(), 1);
   ++_nl_msg_cat_cntr;
 }

@@ -26,10 +26,10 @@ enum TMsgResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrRetry = 4, mrYes = 6, mr
 
 struct TMsgRequest {
   TMsgType type = mtInformation;
-  QString text;           // "Caption|Message" sets the caption
+  QString text;  // "Caption|Message" sets the caption
   int timeoutSeconds = 0;
   int defaultIndex = 0;
-  int x = -1, y = -1;     // screen position; (-1,-1) centres on the main window
+  int x = -1, y = -1;  // screen position; (-1,-1) centres on the main window
 };
 
 class UserMessages {
@@ -38,15 +38,12 @@ public:
 
   virtual TMsgResult ShowMessage(const TMsgRequest& request) = 0;
   // One of options, or -1 when the user cancels.
-  virtual int Choice(const QString& caption, const QString& text, const QStringList& options,
-                     int defaultIndex) = 0;
+  virtual int Choice(const QString& caption, const QString& text, const QStringList& options, int defaultIndex) = 0;
   // The password entered, or nothing when the user cancels.
   virtual std::optional<QString> PasswordPrompt(const QString& caption, const QString& prompt) = 0;
 
   // Short forms.
-  void InfoMsg(const QString& text, int timeoutSeconds = 0) {
-    ShowMessage({mtInformation, text, timeoutSeconds, 0});
-  }
+  void InfoMsg(const QString& text, int timeoutSeconds = 0) { ShowMessage({mtInformation, text, timeoutSeconds, 0}); }
   void WarningMsg(const QString& text, int timeoutSeconds = 0) { ShowMessage({mtWarning, text, timeoutSeconds, 0}); }
   void ErrorMsg(const QString& text, int timeoutSeconds = 0) { ShowMessage({mtError, text, timeoutSeconds, 0}); }
   bool ConfirmMsg(const QString& text, int defaultIndex = 0) {

@@ -55,13 +55,23 @@ TContentType ContentTypeFromGuid(const QUuid& guid) {
 
 bool IsFileContentType(TContentType type) {
   switch (type) {
-    case ctImage: case ctDocument: case ctContact: case ctAudio: case ctVideo:
-    case ctTelevision: case ctPlayList: case ctMemo: case ctEmail: case ctProgram:
-    case ctGenericFile: case ctCalendar: case ctGenericMessage: case ctTypeCertificate:
-    case ctMediaCast: case ctUnspecified:
-      return true;
-    default:
-      return false;
+    case ctImage:
+    case ctDocument:
+    case ctContact:
+    case ctAudio:
+    case ctVideo:
+    case ctTelevision:
+    case ctPlayList:
+    case ctMemo:
+    case ctEmail:
+    case ctProgram:
+    case ctGenericFile:
+    case ctCalendar:
+    case ctGenericMessage:
+    case ctTypeCertificate:
+    case ctMediaCast:
+    case ctUnspecified: return true;
+    default: return false;
   }
 }
 
@@ -84,13 +94,11 @@ TContentType ContentTypeForFileName(const QString& fileName) {
   if (name == u"application/vnd.android.package-archive" || name == u"application/x-executable" ||
       name == u"application/x-ms-dos-executable" || name == u"application/x-sharedlib")
     return ctProgram;
-  if (name == u"application/x-x509-ca-cert" || name == u"application/pkix-cert" ||
-      name == u"application/x-pem-file")
+  if (name == u"application/x-x509-ca-cert" || name == u"application/pkix-cert" || name == u"application/x-pem-file")
     return ctTypeCertificate;
   if (name == u"application/pdf" || name.startsWith(u"text/") || name.contains(u"opendocument") ||
-      name.contains(u"officedocument") || name == u"application/msword" ||
-      name == u"application/rtf" || name.startsWith(u"application/vnd.ms-") ||
-      name == u"application/epub+zip")
+      name.contains(u"officedocument") || name == u"application/msword" || name == u"application/rtf" ||
+      name.startsWith(u"application/vnd.ms-") || name == u"application/epub+zip")
     return ctDocument;
   return ctGenericFile;
 }

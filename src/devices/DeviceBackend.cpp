@@ -64,8 +64,8 @@ HResult TCompositeDeviceBackend::Open(const QString& deviceId, std::unique_ptr<T
 }
 
 TDeviceBackendPtr CreateDefaultDeviceBackend() {
-  return std::make_shared<TCompositeDeviceBackend>(std::vector<TDeviceBackendPtr>{
-      std::make_shared<TFolderDeviceBackend>(), std::make_shared<TMtpDeviceBackend>()});
+  return std::make_shared<TCompositeDeviceBackend>(
+      std::vector<TDeviceBackendPtr>{std::make_shared<TFolderDeviceBackend>(), std::make_shared<TMtpDeviceBackend>()});
 }
 
 }  // namespace sl

@@ -19,9 +19,12 @@ QString MessageOf(HResult result) {
   }
   // Windows codes wrapped as results, and plain Windows codes.
   std::uint32_t win32 = 0;
-  if ((code & 0xFFFF0000u) == 0x80070000u) win32 = code & 0xFFFFu;
-  else if (code <= 0xFFFFu) win32 = code;
-  else return QString();
+  if ((code & 0xFFFF0000u) == 0x80070000u)
+    win32 = code & 0xFFFFu;
+  else if (code <= 0xFFFFu)
+    win32 = code;
+  else
+    return QString();
   return KnownSystemErrorMessage(win32);
 }
 

@@ -96,7 +96,7 @@ public:
       }
       const bool isFolder = S_ISDIR(status.st_mode);
       if (!isFolder && !S_ISREG(status.st_mode)) continue;  // devices, sockets, pipes
-      if (top && !isFolder) continue;                        // storages are folders
+      if (top && !isFolder) continue;                       // storages are folders
       TEntry entry;
       entry.isFolder = isFolder;
       entry.size = isFolder ? 0 : static_cast<quint64>(status.st_size);
@@ -140,8 +140,10 @@ public:
       case pkName:
       case pkOriginalFileName: *value = objectId.mid(slash + 1); break;
       case pkContentType:
-        if (entry.isFolder) *value = ContentTypeGuid(slash <= 0 ? ctFunctionalObject : ctFolder);
-        else *value = ContentTypeGuid(ContentTypeForFileName(objectId.mid(slash + 1)));
+        if (entry.isFolder)
+          *value = ContentTypeGuid(slash <= 0 ? ctFunctionalObject : ctFolder);
+        else
+          *value = ContentTypeGuid(ContentTypeForFileName(objectId.mid(slash + 1)));
         break;
       case pkSize:
         if (!entry.isFolder) *value = entry.size;
@@ -228,9 +230,12 @@ HResult TFolderDeviceBackend::GetDeviceManufacturer(const QString& deviceId, QSt
 }
 
 HResult TFolderDeviceBackend::GetDeviceDescription(const QString& deviceId, QString* text) {
-  if (IsMtpMount(deviceId)) *text = UnitsTr("MTP device (mounted)");
-  else if (RemovableMediaRoots().contains(deviceId)) *text = UnitsTr("Removable media");
-  else *text = UnitsTr("Device folder");
+  if (IsMtpMount(deviceId))
+    *text = UnitsTr("MTP device (mounted)");
+  else if (RemovableMediaRoots().contains(deviceId))
+    *text = UnitsTr("Removable media");
+  else
+    *text = UnitsTr("Device folder");
   return kResultOk;
 }
 

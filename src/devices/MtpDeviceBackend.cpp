@@ -125,7 +125,8 @@ class MtpConnection final : public TDeviceConnection {
 public:
   // Storages and listed objects are kept here, so that their properties can be read while
   // a stream holds the device; only device properties and listings wait for it.
-  MtpConnection(std::shared_ptr<MtpSession> session, QString name) : m_session(std::move(session)), m_name(std::move(name)) {
+  MtpConnection(std::shared_ptr<MtpSession> session, QString name)
+      : m_session(std::move(session)), m_name(std::move(name)) {
     for (LIBMTP_devicestorage_t* storage = m_session->device->storage; storage; storage = storage->next) {
       const char* text = storage->StorageDescription ? storage->StorageDescription : storage->VolumeIdentifier;
       m_storages.emplace_back(storage->id, text ? QString::fromUtf8(text) : QString());
@@ -233,7 +234,8 @@ private:
         uint8_t maximum = 0, current = 0;
         if (LIBMTP_Get_Batterylevel(device, &maximum, &current) == 0 && maximum > 0)
           *value = static_cast<quint32>(current * 100u / maximum);
-        else LIBMTP_Clear_Errorstack(device);
+        else
+          LIBMTP_Clear_Errorstack(device);
         break;
       }
       default: break;
@@ -332,8 +334,9 @@ HResult TMtpDeviceBackend::Open(const QString& deviceId, std::unique_ptr<TDevice
   LIBMTP_raw_device_t raw = device->raw;
   LIBMTP_mtpdevice_t* opened = LIBMTP_Open_Raw_Device_Uncached(&raw);
   if (!opened) {
-    m_detail = UnitsTr("libmtp could not open the device. Unlock it, choose \"File transfer\" on it, and "
-                       "make sure no other program (such as a file manager) has it open.");
+    m_detail = UnitsTr(
+        "libmtp could not open the device. Unlock it, choose \"File transfer\" on it, and "
+        "make sure no other program (such as a file manager) has it open.");
     return HResultFromWin32(platform::kErrorNotReady);
   }
   auto session = std::make_shared<MtpSession>(opened);

@@ -36,8 +36,7 @@ bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 
 TPortableDeviceObject::TPortableDeviceObject(TPortableDeviceContent* content, QString objectId, int index,
                                              int parentIndex, int level)
-    : m_content(content), m_objectId(std::move(objectId)), m_index(index), m_parentIndex(parentIndex),
-      m_level(level) {}
+    : m_content(content), m_objectId(std::move(objectId)), m_index(index), m_parentIndex(parentIndex), m_level(level) {}
 
 HResult TPortableDeviceObject::ReadValue(TPropertyKey key, QVariant* value) const {
   TDeviceConnection* connection = m_content->Device()->Connection();
@@ -410,9 +409,7 @@ QString DeviceTypeText(quint32 type) {
 // ---------------------------------------------------------------------------------------
 // TPortableDeviceManager
 
-TPortableDeviceManager::TPortableDeviceManager(TDeviceBackendPtr backend) : m_backend(std::move(backend)) {
-  Refresh();
-}
+TPortableDeviceManager::TPortableDeviceManager(TDeviceBackendPtr backend) : m_backend(std::move(backend)) { Refresh(); }
 
 TPortableDeviceManager::~TPortableDeviceManager() = default;
 

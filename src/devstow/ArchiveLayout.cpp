@@ -53,9 +53,9 @@ QByteArray GZipHeader(const TStoredName& name, std::uint32_t unixTime) {
   out.append(char(0x1F)).append(char(0x8B)).append(char(8));
   out.append(char(0x04 | (hasName ? 0x08 : 0)));  // FEXTRA, FNAME
   Put32(out, unixTime);
-  out.append(char(0));                    // XFL
-  out.append(char(name.utf8 ? 11 : 0));   // OS: 11 marks a UTF-8 name
-  Put16(out, 20);                         // XLEN
+  out.append(char(0));                   // XFL
+  out.append(char(name.utf8 ? 11 : 0));  // OS: 11 marks a UTF-8 name
+  Put16(out, 20);                        // XLEN
   out.append(char(0x01)).append(char(0x00));
   Put16(out, 16);
   Put64(out, 0);

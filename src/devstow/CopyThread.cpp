@@ -23,9 +23,9 @@ constexpr std::uint32_t kFacilityWin32 = 0x00070000;
 // low 16 bits.
 QString SystemErrorMessageText(std::uint32_t code) {
   const std::uint32_t facility = (code & kFacilityMask) >> 16;
-  const QString text = facility == 0 || facility == 7
-                           ? sl::SystemErrorMessage(code & 0xFFFF) + QStringLiteral(" (0x%1)").arg(code, 8, 16, QLatin1Char('0'))
-                           : sl::SystemErrorText(code);
+  const QString text = facility == 0 || facility == 7 ? sl::SystemErrorMessage(code & 0xFFFF) +
+                                                            QStringLiteral(" (0x%1)").arg(code, 8, 16, QLatin1Char('0'))
+                                                      : sl::SystemErrorText(code);
   return SL_TR("devstow", "System error: %s").replace(QStringLiteral("%s"), text);
 }
 
@@ -267,8 +267,7 @@ void TWinCopyThread::FinishFile() {
   }
   m_dest.reset();
   if (Failed() || !m_copyTimeStamp) return;
-  const std::uint32_t rc =
-      sl::SetFileTimes(m_destName, m_sourceFileData.TimeStamps, false, false, m_copyCrTm);
+  const std::uint32_t rc = sl::SetFileTimes(m_destName, m_sourceFileData.TimeStamps, false, false, m_copyCrTm);
   if (rc != 0) Fail(ceTimeStamp, rc);
 }
 

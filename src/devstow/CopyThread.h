@@ -72,14 +72,14 @@ using TFileProgressEvent = sl::TFileProgressEvent;
 
 // Result codes of a copy; ErrorCode() adds the class flag of the thread.
 enum TCopyError : int {
-  ceZipStructure = 5,    // zip directory or sizes cannot be written
+  ceZipStructure = 5,  // zip directory or sizes cannot be written
   ceCancelled = 128,
-  ceCreateDest = 257,    // destination cannot be created
-  ceReadSource = 260,    // source read error, or fewer bytes than announced
+  ceCreateDest = 257,  // destination cannot be created
+  ceReadSource = 260,  // source read error, or fewer bytes than announced
   ceWrite = 261,
-  ceResetAttr = 262,     // an existing destination cannot be made writable
-  ceDiskFull = 263,      // disk full or short write
-  ceTimeStamp = 527,     // time stamps cannot be set
+  ceResetAttr = 262,  // an existing destination cannot be made writable
+  ceDiskFull = 263,   // disk full or short write
+  ceTimeStamp = 527,  // time stamps cannot be set
 };
 constexpr int kErrorFlagCopy = 0x1000;
 constexpr int kErrorFlagCompress = 0x2000;
@@ -135,8 +135,7 @@ public:
   const QString& DestName() const { return m_destName; }
 
 protected:
-  TCopyThread(const QString& sourceName, const QString& destName, TCopyOptions options,
-              QThread::Priority priority);
+  TCopyThread(const QString& sourceName, const QString& destName, TCopyOptions options, QThread::Priority priority);
 
   void run() final;
   virtual void Execute() = 0;
@@ -227,8 +226,8 @@ public:
   // ASource holds the open stream and its recommended transfer size. Structured storage,
   // alternate streams, permissions, attributes, verification and archive reset have no
   // meaning for a stream source and are ignored. Starts at once unless ASuspend.
-  TWinCopyThread(const sl::TFileData& ASource, const QString& ADestName, TCopyOptions AOptions,
-                 bool ASuspend = true, QThread::Priority APriority = QThread::NormalPriority);
+  TWinCopyThread(const sl::TFileData& ASource, const QString& ADestName, TCopyOptions AOptions, bool ASuspend = true,
+                 QThread::Priority APriority = QThread::NormalPriority);
   ~TWinCopyThread() override { StopAndWait(); }
 
 protected:

@@ -7,11 +7,16 @@ namespace {
 QString EscapeValue(const QString& value) {
   QString result;
   for (const QChar c : value) {
-    if (c == u'\\') result += QStringLiteral("\\\\");
-    else if (c == u'\n') result += QStringLiteral("\\n");
-    else if (c == u'\r') result += QStringLiteral("\\r");
-    else if (c == u'\t') result += QStringLiteral("\\t");
-    else result += c;
+    if (c == u'\\')
+      result += QStringLiteral("\\\\");
+    else if (c == u'\n')
+      result += QStringLiteral("\\n");
+    else if (c == u'\r')
+      result += QStringLiteral("\\r");
+    else if (c == u'\t')
+      result += QStringLiteral("\\t");
+    else
+      result += c;
   }
   return result;
 }
@@ -56,7 +61,8 @@ QByteArray DesktopEntryText(const TDesktopShortcut& shortcut) {
   if (!shortcut.Description.isEmpty()) text += QStringLiteral("Comment=") + EscapeValue(shortcut.Description) + u'\n';
   // The Exec value is escaped twice: once for its quoting, once as a string value.
   text += QStringLiteral("Exec=") + EscapeValue(DesktopExecLine(shortcut.Program, shortcut.Arguments)) + u'\n';
-  if (!shortcut.WorkingDirectory.isEmpty()) text += QStringLiteral("Path=") + EscapeValue(shortcut.WorkingDirectory) + u'\n';
+  if (!shortcut.WorkingDirectory.isEmpty())
+    text += QStringLiteral("Path=") + EscapeValue(shortcut.WorkingDirectory) + u'\n';
   if (!shortcut.Icon.isEmpty()) text += QStringLiteral("Icon=") + EscapeValue(shortcut.Icon) + u'\n';
   text += QStringLiteral("Terminal=false\n");
   return text.toUtf8();

@@ -11,9 +11,11 @@
 namespace devstow {
 
 const QStringList& DefaultNoCompTypes() {
-  static const QStringList types = QStringLiteral(
-      "7z,ace,arc,arj,bz2,cab,docx,epub,gif,gz,gze,jpeg,jpg,lha,lzh,mp3,mp4,mpg,odg,odp,ods,odt,otp,ots,ott,"
-      "pdf,png,pptx,rar,webm,webp,xlsm,xlsx,xpi,zip,zipx").split(u',');
+  static const QStringList types =
+      QStringLiteral(
+          "7z,ace,arc,arj,bz2,cab,docx,epub,gif,gz,gze,jpeg,jpg,lha,lzh,mp3,mp4,mpg,odg,odp,ods,odt,otp,ots,ott,"
+          "pdf,png,pptx,rar,webm,webp,xlsm,xlsx,xpi,zip,zipx")
+          .split(u',');
   return types;
 }
 
@@ -33,9 +35,7 @@ QStringList NormalizedNoCompTypes(const QStringList& types) {
   return result;
 }
 
-QString NoCompTypesText(const QStringList& types) {
-  return types.isEmpty() ? QStringLiteral("#") : types.join(u',');
-}
+QString NoCompTypesText(const QStringList& types) { return types.isEmpty() ? QStringLiteral("#") : types.join(u','); }
 
 void TTimePeriod::SetDateFrom(const QDate& date) {
   Dat1 = date;
@@ -71,9 +71,8 @@ bool TDevstowConfig::CompressFile(const QString& fileName) const {
   if (!Compress) return false;
   const qsizetype dot = fileName.lastIndexOf(u'.');
   const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1);
-  return !std::any_of(NoCompTypes.cbegin(), NoCompTypes.cend(), [&](const QString& type) {
-    return type.compare(extension, Qt::CaseInsensitive) == 0;
-  });
+  return !std::any_of(NoCompTypes.cbegin(), NoCompTypes.cend(),
+                      [&](const QString& type) { return type.compare(extension, Qt::CaseInsensitive) == 0; });
 }
 
 void ReadFilter(const sl::TUnicodeIniFile& ini, sl::TTextFilter& filter) {
@@ -131,16 +130,20 @@ void ReadTimeSlot(const sl::TUnicodeIniFile& ini, TTimePeriod& period) {
   const QString dayTime = ini.ReadString(kSectTimeSlot, QStringLiteral("DayTime"));
   if (!dayTime.isEmpty()) {
     const QTime time = ParseDayTimeText(dayTime);
-    if (time.isValid()) period.DayTime = time;
-    else failed = true;
+    if (time.isValid())
+      period.DayTime = time;
+    else
+      failed = true;
   }
-  for (const auto& [key, date] : {std::pair{QStringLiteral("DateFrom"), &period.Dat1},
-                                  std::pair{QStringLiteral("DateTo"), &period.Dat2}}) {
+  for (const auto& [key, date] :
+       {std::pair{QStringLiteral("DateFrom"), &period.Dat1}, std::pair{QStringLiteral("DateTo"), &period.Dat2}}) {
     const QString text = ini.ReadString(kSectTimeSlot, key);
     if (text.isEmpty()) continue;
     const QDate parsed = ParseDateText(text);
-    if (parsed.isValid()) *date = parsed;
-    else failed = true;
+    if (parsed.isValid())
+      *date = parsed;
+    else
+      failed = true;
   }
   if (failed) period.Mode = tmAll;
 }
@@ -160,8 +163,10 @@ void ReadCopyOptions(const sl::TUnicodeIniFile& ini, TDevstowConfig& config) {
   config.Compress = ini.ReadBool(kSectConfig, QStringLiteral("Compress"), config.Compress);
   config.CompressAsZip = config.Compress && ini.ReadBool(kSectConfig, QStringLiteral("CompressAsZip"), false);
   const QString types = ini.ReadString(kSectConfig, QStringLiteral("NoCompTypes")).trimmed();
-  if (types == QLatin1String("#")) config.NoCompTypes.clear();
-  else if (!types.isEmpty()) config.NoCompTypes = NormalizedNoCompTypes(types.split(u','));
+  if (types == QLatin1String("#"))
+    config.NoCompTypes.clear();
+  else if (!types.isEmpty())
+    config.NoCompTypes = NormalizedNoCompTypes(types.split(u','));
 }
 
 void WriteCopyOptions(sl::TUnicodeIniFile& ini, const TDevstowConfig& config) {

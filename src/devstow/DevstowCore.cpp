@@ -232,9 +232,8 @@ QList<int> TDevstowCore::FolderChildren(int objectIndex) const {
     const sl::TObjectType type = child->ObjectType();
     if (type == sl::otRoot || type == sl::otFolder) named.append({NodeCaption(child->Index()), child->Index()});
   }
-  std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
-    return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-  });
+  std::stable_sort(named.begin(), named.end(),
+                   [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
   for (const auto& entry : named) children.append(entry.second);
   return children;
 }
@@ -404,8 +403,7 @@ void TDevstowCore::CopyFolder(sl::TPortableDeviceObject* folder, const QString& 
     if (child->ObjectType() != sl::otFolder) continue;
     const QString name = child->DisplayName();
     const QString safe = SafeName(name);
-    if (safe != name)
-      m_log.Add(4, sl::SafeFormat(Tr("Renamed for the destination: \"%s\" -> \"%s\""), {name, safe}));
+    if (safe != name) m_log.Add(4, sl::SafeFormat(Tr("Renamed for the destination: \"%s\" -> \"%s\""), {name, safe}));
     CopyFolder(child, destination + u'/' + safe, result);
   }
   m_lastDir = folder->Path();
@@ -498,8 +496,9 @@ void TDevstowCore::CopyFile(sl::TPortableDeviceObject* file, const QString& fold
     if (thread->ErrorCode() != 0) {
       QString text = thread->SysErrorMsg();
       if (text.isEmpty())
-        text = (thread->ErrorCode() & 0xFFF) == ceCancelled ? Tr("Backup cancelled")
-                                                            : sl::SafeFormat(Tr("Copy error %d"), {thread->ErrorCode()});
+        text = (thread->ErrorCode() & 0xFFF) == ceCancelled
+                   ? Tr("Backup cancelled")
+                   : sl::SafeFormat(Tr("Copy error %d"), {thread->ErrorCode()});
       m_log.Add(0, ErrorLine(text));
       ++result.Failed;
       const int code = thread->ErrorCode() & 0xFFF;
@@ -646,10 +645,10 @@ bool TDevstowCore::CreateDesktopShortcut() {
   const QString name = QFileInfo(m_taskName).completeBaseName();
   const QString file = ShortcutFile(m_taskName);
   const bool exists = !file.isEmpty() && platform::launchers().Exists(file);
-  const QString question =
-      Tr("Backup files from a portable device") + u'\n' +
-      (exists ? sl::SafeFormat(Tr("Replace existing desktop shortcut \"%s\"?"), {QString(QStringLiteral("Sl-DevBu-") + name)})
-              : sl::SafeFormat(Tr("Create desktop shortcut for \"%s\"?"), {name}));
+  const QString question = Tr("Backup files from a portable device") + u'\n' +
+                           (exists ? sl::SafeFormat(Tr("Replace existing desktop shortcut \"%s\"?"),
+                                                    {QString(QStringLiteral("Sl-DevBu-") + name)})
+                                   : sl::SafeFormat(Tr("Create desktop shortcut for \"%s\"?"), {name}));
   if (!m_messages.ConfirmMsg(question)) return false;
   TDesktopShortcut shortcut;
   shortcut.Name = QStringLiteral("Sl-DevBu-") + name;
@@ -658,8 +657,8 @@ bool TDevstowCore::CreateDesktopShortcut() {
   shortcut.WorkingDirectory = m_paths.TaskFolder;
   shortcut.Description = Tr("Device backup: ") + name;
   shortcut.Icon = QStringLiteral("drive-removable-media");
-  const std::uint32_t rc = file.isEmpty() ? platform::kErrorPathNotFound
-                                          : platform::launchers().Install(file, DesktopEntryText(shortcut));
+  const std::uint32_t rc =
+      file.isEmpty() ? platform::kErrorPathNotFound : platform::launchers().Install(file, DesktopEntryText(shortcut));
   if (rc != 0) {
     m_messages.ErrorMsg(Tr("Error creating desktop shortcut!") + u'\n' + sl::SystemErrorText(rc));
     return false;
@@ -706,12 +705,12 @@ TRunStatus TDevstowCore::RunTimer() {
   const TCopyRunResult result = CopyRun(false);
   const QDateTime end = platform::Now();
   const qint64 seconds = std::max<qint64>(0, start.secsTo(end));
-  m_log.Add(0, QStringLiteral("==> ") + Tr("Backup finished") + QStringLiteral(": ") + end.toString(timeFormat) +
-                   QStringLiteral(" (") + QStringLiteral("%1").arg(seconds / 3600, 2, 10, QChar(u'0')) + u':' +
-                   QStringLiteral("%1:%2")
-                       .arg((seconds / 60) % 60, 2, 10, QChar(u'0'))
-                       .arg(seconds % 60, 2, 10, QChar(u'0')) +
-                   u')');
+  m_log.Add(
+      0,
+      QStringLiteral("==> ") + Tr("Backup finished") + QStringLiteral(": ") + end.toString(timeFormat) +
+          QStringLiteral(" (") + QStringLiteral("%1").arg(seconds / 3600, 2, 10, QChar(u'0')) + u':' +
+          QStringLiteral("%1:%2").arg((seconds / 60) % 60, 2, 10, QChar(u'0')).arg(seconds % 60, 2, 10, QChar(u'0')) +
+          u')');
   if (m_commandLine.Close) SaveLogFile();
   return result.Failed > 0 ? rsFileFailed : rsOk;
 }

@@ -24,9 +24,9 @@ namespace devstow {
 
 // Exit status of an unattended run.
 enum TRunStatus {
-  rsOk = 0,            // every chosen file was copied
-  rsFileFailed = 1,    // some file could not be copied
-  rsNotLoaded = 2,     // the task could not be loaded or its device was not found
+  rsOk = 0,          // every chosen file was copied
+  rsFileFailed = 1,  // some file could not be copied
+  rsNotLoaded = 2,   // the task could not be loaded or its device was not found
 };
 
 struct TDevstowPaths {

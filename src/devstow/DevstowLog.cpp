@@ -37,8 +37,8 @@ std::uint32_t TDevstowLog::SaveToFile(const QString& fileName) const {
   if (!file.open(QIODevice::WriteOnly)) return platform::SystemErrorFromErrno(errno);
   file.write("\xEF\xBB\xBF");
   file.write(Text().toUtf8());
-  if (!file.commit()) return file.error() == QFileDevice::ResourceError ? platform::kErrorDiskFull
-                                                                         : platform::kErrorWriteFault;
+  if (!file.commit())
+    return file.error() == QFileDevice::ResourceError ? platform::kErrorDiskFull : platform::kErrorWriteFault;
   return 0;
 }
 

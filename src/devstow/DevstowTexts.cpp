@@ -19,9 +19,12 @@ TDevstowCommandLine ParseDevstowCommandLine(const QStringList& arguments, const 
     // Absolute POSIX paths begin with the switch sign too; switch names hold no "/" or ".".
     const bool path = argument.startsWith(u'/') && (argument.indexOf(u'/', 1) > 0 || argument.contains(u'.'));
     if (!path && sl::StripOptionPrefix(param)) {
-      if (sl::IsOption(param, QStringLiteral("dark"))) result.Dark = true;
-      else if (sl::IsOption(param, QStringLiteral("close"))) result.Close = true;
-      else if (sl::IsOption(param, QStringLiteral("force"))) result.Force = true;
+      if (sl::IsOption(param, QStringLiteral("dark")))
+        result.Dark = true;
+      else if (sl::IsOption(param, QStringLiteral("close")))
+        result.Close = true;
+      else if (sl::IsOption(param, QStringLiteral("force")))
+        result.Force = true;
       continue;
     }
     if (param.isEmpty()) continue;
@@ -55,8 +58,10 @@ QString SafeFileName(const QString& name, bool windowsRules) {
   static const QString windowsReserved = QStringLiteral("\\:*?\"<>|");
   QString safe = name;
   for (QChar& c : safe) {
-    if (c == u'/' || c == QChar(0)) c = u'_';
-    else if (windowsRules && (c.unicode() < 0x20 || windowsReserved.contains(c))) c = u'_';
+    if (c == u'/' || c == QChar(0))
+      c = u'_';
+    else if (windowsRules && (c.unicode() < 0x20 || windowsReserved.contains(c)))
+      c = u'_';
   }
   if (windowsRules && (safe.endsWith(u'.') || safe.endsWith(u' '))) safe[safe.size() - 1] = u'_';
   return safe;

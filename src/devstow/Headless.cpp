@@ -51,8 +51,8 @@ int RunHeadless(const QStringList& arguments) {
   }
   TDevstowCore& core = *owner;
   TLogPrinter printer;
-  core.Log().SetWatcher({[&](const QString& line) { printer.Added(line); },
-                         [&](const QString& line) { printer.Replaced(line); }, {}});
+  core.Log().SetWatcher(
+      {[&](const QString& line) { printer.Added(line); }, [&](const QString& line) { printer.Replaced(line); }, {}});
   // Questions and messages belong in the run's log too.
   messages.SetLogSink([&](const QString& line) { core.Log().Add(0, QStringLiteral("  *** ") + line); });
   core.ReadCommandLine(arguments);

@@ -18,16 +18,15 @@ private:
 };
 
 // Extra creation flags (their Windows values, so task settings stay portable).
-constexpr std::uint32_t kWriteModeSequential = 0x08000000;   // sequential scan
-constexpr std::uint32_t kWriteModeWriteThrough = 0x80000000; // bypass the write cache
+constexpr std::uint32_t kWriteModeSequential = 0x08000000;    // sequential scan
+constexpr std::uint32_t kWriteModeWriteThrough = 0x80000000;  // bypass the write cache
 
 class TWriteFileStream {
 public:
   // Creates AFileName for writing: replaces an existing file with Overwrite, else fails when
   // it exists. ShareMode 0 asks for no sharing; POSIX knows no mandatory sharing, so it only
   // documents the intent. Raises EWriteFileStreamError.
-  TWriteFileStream(const QString& AFileName, bool Overwrite, std::uint32_t WriteMode = 0,
-                   std::uint32_t ShareMode = 0);
+  TWriteFileStream(const QString& AFileName, bool Overwrite, std::uint32_t WriteMode = 0, std::uint32_t ShareMode = 0);
   ~TWriteFileStream();
   TWriteFileStream(const TWriteFileStream&) = delete;
   TWriteFileStream& operator=(const TWriteFileStream&) = delete;

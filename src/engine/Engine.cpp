@@ -42,8 +42,8 @@ QString GetEngineProgram() {
   const QString beside = PrgPath() + name;
   if (!PrgPath().isEmpty() && QFileInfo(beside).isFile()) return beside;
   const QString registered = platform::registry()
-                                 .ReadString(platform::RegistryHive::LocalMachine, QStringLiteral("Software\\Stowline6"),
-                                             QStringLiteral("Program"))
+                                 .ReadString(platform::RegistryHive::LocalMachine,
+                                             QStringLiteral("Software\\Stowline6"), QStringLiteral("Program"))
                                  .value_or(QString())
                                  .trimmed();
   if (!registered.isEmpty() && QFileInfo(registered).isFile()) return registered;
@@ -124,7 +124,8 @@ TEngineFolders ReadEngineFolders(const QString& engineIniFile) {
   const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(engineIniFile);
   const QString jobDir = ini.ReadString(QStringLiteral("Config"), QStringLiteral("JobDir")).trimmed();
   if (!jobDir.isEmpty() && QFileInfo(jobDir).isDir()) folders.JobDir = IncludeTrailingDelimiter(jobDir);
-  folders.ProtDir = IncludeTrailingDelimiter(ini.ReadString(QStringLiteral("Config"), QStringLiteral("ProtDir")).trimmed());
+  folders.ProtDir =
+      IncludeTrailingDelimiter(ini.ReadString(QStringLiteral("Config"), QStringLiteral("ProtDir")).trimmed());
   return folders;
 }
 

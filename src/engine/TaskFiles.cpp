@@ -53,7 +53,8 @@ QString WithoutTrailingDelimiter(QString path) {
 }
 
 QString LogNameValue(const QString& logDir) {
-  return (logDir.isEmpty() ? QString() : IncludeTrailingDelimiter(logDir)) + kTaskNamePlaceholder + QStringLiteral(".log");
+  return (logDir.isEmpty() ? QString() : IncludeTrailingDelimiter(logDir)) + kTaskNamePlaceholder +
+         QStringLiteral(".log");
 }
 
 // The engine keeps quotes in a note as "#", because quotes around a value would be
@@ -143,9 +144,10 @@ void ReadMailSection(const TUnicodeIniFile& file, const QString& section, TMailD
   mailData.Recipients = file.ReadString(section, QStringLiteral("Recipients"), defaults.Recipients);
   mailData.Subject = file.ReadString(section, QStringLiteral("Subject"), defaults.Subject);
   // Values the enumerations do not know fall back to the defaults.
-  mailData.SecureMode = InRange(file.ReadInteger(section, QStringLiteral("UseTLS"), stNone), stImplicit, defaults.SecureMode);
-  mailData.LogMode =
-      InRange(file.ReadInteger(section, QStringLiteral("AttachLog"), kAttachLogNever), kAttachLogOnError, defaults.LogMode);
+  mailData.SecureMode =
+      InRange(file.ReadInteger(section, QStringLiteral("UseTLS"), stNone), stImplicit, defaults.SecureMode);
+  mailData.LogMode = InRange(file.ReadInteger(section, QStringLiteral("AttachLog"), kAttachLogNever), kAttachLogOnError,
+                             defaults.LogMode);
   if (mailData.LogMode == kAttachLogNever && file.ReadBool(section, QStringLiteral("SendLog"), false))
     mailData.LogMode = kAttachLogAlways;
   mailData.ZipMode = InRange(file.ReadInteger(section, QStringLiteral("AsZip"), zmNo), zmEncrypt, defaults.ZipMode);
@@ -169,9 +171,8 @@ bool WriteMailBackupTask(const QString& fileName, bool forced, TMailBackupOption
   ini.WriteBool(kGlobal, QStringLiteral("FtpBackup"), false);
   ini.WriteString(kGlobal, QStringLiteral("Destination"),
                   forced && !options.BuDir.isEmpty() ? options.BuDir : options.DestDir);
-  const QString note = options.TaskNote.isEmpty()
-                           ? u'#' + UnitsTr("Thunderbird mail backup") + u'#'
-                           : NoteToFile(options.TaskNote);
+  const QString note =
+      options.TaskNote.isEmpty() ? u'#' + UnitsTr("Thunderbird mail backup") + u'#' : NoteToFile(options.TaskNote);
   ini.WriteString(kGlobal, QStringLiteral("Note"), note);
   ini.WriteString(kGlobal, QStringLiteral("DriveId"), options.DriveId.isEmpty() ? DefaultDriveId() : options.DriveId);
   ini.WriteInteger(kGlobal, QStringLiteral("SendMail"), options.MailMode);
@@ -276,8 +277,8 @@ bool ReadMailBackupTask(const QString& fileName, TMailBackupOptions& options) {
   return true;
 }
 
-bool WriteRestoreTask(const QString& fileName, const QString& source, const QString& destination,
-                      bool clearDestination, int uncompressMode, const TMailBackupOptions& options) {
+bool WriteRestoreTask(const QString& fileName, const QString& source, const QString& destination, bool clearDestination,
+                      int uncompressMode, const TMailBackupOptions& options) {
   if (ExistsUnreadable(fileName)) return false;
   TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(fileName, false);
   ini.EraseSection(kGlobal);

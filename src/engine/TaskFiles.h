@@ -28,34 +28,35 @@ inline constexpr int kLogChoiceLong = 1;
 // mail tool shows, plus what its command line gave. The window fills it, the program's core
 // and the tests pass it on.
 struct TMailBackupOptions {
-  QString DestDir;        // backup folder as entered (placeholders, volume form)
-  QString BuDir;          // "backupdir" of the command line; used by forced runs only
-  QString LogDir;         // "logdir" of the command line, empty otherwise
-  int LogMode = -1;       // "logmode" of the command line; -1 when none was given
-  QString MailDir;        // profile folder
-  QString ExcludedDirs;   // extra folder masks, comma-separated
-  QString ExcludedFiles;  // file names not backed up, comma-separated
-  QString ExcludedTypes;  // file types not backed up, comma-separated
-  bool BackupCalendar = true;   // "Include calendar data"
-  bool NoCompression = false;   // "No compression"
-  bool EncryptFiles = false;    // "Encrypt files"
-  int CryptMode = 0;            // encryption mode read from the task; 0 when none
-  bool FixedPassword = false;   // "Use fixed password"
-  QString CryptPwd;             // the fixed password
+  QString DestDir;             // backup folder as entered (placeholders, volume form)
+  QString BuDir;               // "backupdir" of the command line; used by forced runs only
+  QString LogDir;              // "logdir" of the command line, empty otherwise
+  int LogMode = -1;            // "logmode" of the command line; -1 when none was given
+  QString MailDir;             // profile folder
+  QString ExcludedDirs;        // extra folder masks, comma-separated
+  QString ExcludedFiles;       // file names not backed up, comma-separated
+  QString ExcludedTypes;       // file types not backed up, comma-separated
+  bool BackupCalendar = true;  // "Include calendar data"
+  bool NoCompression = false;  // "No compression"
+  bool EncryptFiles = false;   // "Encrypt files"
+  int CryptMode = 0;           // encryption mode read from the task; 0 when none
+  bool FixedPassword = false;  // "Use fixed password"
+  QString CryptPwd;            // the fixed password
   int LogChoice = kLogChoiceShort;
-  bool SyncMode = false;        // "Synchronize backup directory"
-  bool UseRecycler = false;     // "Use Recycle Bin"
+  bool SyncMode = false;     // "Synchronize backup directory"
+  bool UseRecycler = false;  // "Use Recycle Bin"
   TMailData MailData;
   TMailMode MailMode = mmNone;
-  QString TaskNote;             // shown with double quotes where the file has "#"
-  QString DriveId;              // drive label; empty means the language's default
-  int BackupCount = 0;          // kept from the task file to resolve the destination
-  bool Changed = false;         // options differ from the task file
+  QString TaskNote;      // shown with double quotes where the file has "#"
+  QString DriveId;       // drive label; empty means the language's default
+  int BackupCount = 0;   // kept from the task file to resolve the destination
+  bool Changed = false;  // options differ from the task file
 };
 
 // The task file of a mail profile: taskDir, "tb-", the profile name with control
 // characters and "*/:<>?\| replaced by "_", "." and the extension.
-QString ProfileTaskFileName(const QString& taskDir, const QString& profileName, const QString& extension = BackupTaskExt);
+QString ProfileTaskFileName(const QString& taskDir, const QString& profileName,
+                            const QString& extension = BackupTaskExt);
 
 // Writes the backup task of a profile; forced is set for an unattended run, which takes
 // BuDir and LogMode of the command line. Clears Changed. False when the file cannot be
@@ -67,8 +68,8 @@ bool ReadMailBackupTask(const QString& fileName, TMailBackupOptions& options);
 
 // Writes the restore task; log choice, log folder and drive label come from options.
 // Section "Global" is removed. False when the file cannot be written.
-bool WriteRestoreTask(const QString& fileName, const QString& source, const QString& destination,
-                      bool clearDestination, int uncompressMode, const TMailBackupOptions& options);
+bool WriteRestoreTask(const QString& fileName, const QString& source, const QString& destination, bool clearDestination,
+                      int uncompressMode, const TMailBackupOptions& options);
 
 // Section "Mail" of a backup task. The writer empties the section first (the obsolete
 // "SendLog" goes with it); the reader takes the defaults of TMailData for missing keys.
@@ -77,7 +78,7 @@ void ReadMailSection(const TUnicodeIniFile& file, const QString& section, TMailD
 
 // How a task's log file is found.
 struct TTaskLogRule {
-  QString LogFolder;             // where a relative name is placed
+  QString LogFolder;                 // where a relative name is placed
   bool EngineNameWhenEmpty = false;  // an empty "LogName" means the engine's own log
 };
 // The log file of a task; empty when the task names none (and the rule has no default).

@@ -38,7 +38,7 @@ inline constexpr std::uint8_t kAttachLogOnError = 2;
 struct TMailData {
   QString SMTP;
   QString Username;
-  QString Password;     // plain here; enciphered in files
+  QString Password;  // plain here; enciphered in files
   QString Sender;
   QString ReplyTo;
   QString Recipients;   // comma-separated, each with its state prefix (see TRecipientState)

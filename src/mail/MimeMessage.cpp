@@ -165,7 +165,8 @@ QByteArray QuotedPrintable(const QByteArray& canonical) {
     }
     const bool lineEnd = i + 1 == canonical.size() || canonical[i + 1] == '\r';
     const bool literal = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !lineEnd);
-    put(literal ? QByteArray(1, static_cast<char>(c)) : '=' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0'));
+    put(literal ? QByteArray(1, static_cast<char>(c))
+                : '=' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0'));
   }
   return result;
 }
@@ -240,9 +241,8 @@ TPart FilePart(const QString& entry) {
   const QString fileName = QFileInfo(path).fileName();
   TPart part;
   part.headers = "Content-Type: " + mimeType.toLatin1() + ";\r\n\t" + Parameter("name", fileName) + kCrLf;
-  const QByteArray canonical = mimeType.startsWith(QStringLiteral("text/plain"), Qt::CaseInsensitive)
-                                   ? CanonicalLines(data)
-                                   : QByteArray();
+  const QByteArray canonical =
+      mimeType.startsWith(QStringLiteral("text/plain"), Qt::CaseInsensitive) ? CanonicalLines(data) : QByteArray();
   // A text file with NULs or endless lines would be damaged by "8bit"; base64 keeps it.
   if (!canonical.isNull() && Fits8Bit(canonical)) {
     part.headers += "Content-Transfer-Encoding: 8bit\r\n";
@@ -259,15 +259,13 @@ QByteArray Latin1Text(const QStringList& lines) { return lines.join(u'\n').toLat
 
 TPart BodyPart(const TMessageContent& content) {
   switch (content.contentType) {
-    case ctUtf8:
-      return TextPart(content.body.join(u'\n').toUtf8(), "text/plain", "utf-8");
+    case ctUtf8: return TextPart(content.body.join(u'\n').toUtf8(), "text/plain", "utf-8");
     case ctHtml:
       if (content.body.isEmpty()) return TextPart(Latin1Text(content.htmlBody), "text/html", "iso-8859-1");
       return Multipart("alternative", {TextPart(Latin1Text(content.body), "text/plain", "iso-8859-1"),
                                        TextPart(Latin1Text(content.htmlBody), "text/html", "iso-8859-1")});
     case ctAscii:
-    default:
-      return TextPart(Latin1Text(content.body), "text/plain", "iso-8859-1");
+    default: return TextPart(Latin1Text(content.body), "text/plain", "iso-8859-1");
   }
 }
 
@@ -319,11 +317,16 @@ TMailAddressList ParseAddressList(const QString& text) {
     current.clear();
   };
   for (const QChar c : text) {
-    if (c == u'"') quoted = !quoted;
-    else if (c == u'<' && !quoted) angle = true;
-    else if (c == u'>' && !quoted) angle = false;
-    if ((c == u',' || c == u';') && !quoted && !angle) flush();
-    else current += c;
+    if (c == u'"')
+      quoted = !quoted;
+    else if (c == u'<' && !quoted)
+      angle = true;
+    else if (c == u'>' && !quoted)
+      angle = false;
+    if ((c == u',' || c == u';') && !quoted && !angle)
+      flush();
+    else
+      current += c;
   }
   flush();
   return result;
@@ -351,16 +354,18 @@ QByteArray ComposeMessage(const TMessageContent& content) {
   }
 
   QList<QPair<QString, QByteArray>> headers;  // name and complete lines
-  if (!content.from.IsEmpty()) headers.append({QStringLiteral("From"), AddressHeader(QStringLiteral("From"), {content.from})});
+  if (!content.from.IsEmpty())
+    headers.append({QStringLiteral("From"), AddressHeader(QStringLiteral("From"), {content.from})});
   if (!content.to.isEmpty()) headers.append({QStringLiteral("To"), AddressHeader(QStringLiteral("To"), content.to)});
   if (!content.cc.isEmpty()) headers.append({QStringLiteral("Cc"), AddressHeader(QStringLiteral("Cc"), content.cc)});
   headers.append({QStringLiteral("Subject"), FormatHeader(QStringLiteral("Subject"), content.subject)});
   headers.append({QStringLiteral("Date"), "Date: " + DateText(content.date) + kCrLf});
   const QString domain = content.from.Address.section(u'@', 1).trimmed();
-  headers.append({QStringLiteral("Message-ID"),
-                  "Message-ID: <" + QUuid::createUuid().toString(QUuid::Id128).toLatin1() + '@' +
-                      (domain.isEmpty() || !IsAscii(domain) ? QByteArray("localhost") : Flatten(domain).remove(u' ').toLatin1()) +
-                      ">\r\n"});
+  headers.append(
+      {QStringLiteral("Message-ID"),
+       "Message-ID: <" + QUuid::createUuid().toString(QUuid::Id128).toLatin1() + '@' +
+           (domain.isEmpty() || !IsAscii(domain) ? QByteArray("localhost") : Flatten(domain).remove(u' ').toLatin1()) +
+           ">\r\n"});
   for (const auto& [name, value] : content.extraHeaders) {
     headers.removeIf([&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
     headers.append({name, FormatHeader(name, value)});

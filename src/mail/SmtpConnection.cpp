@@ -40,7 +40,8 @@ QString OpenSslErrors() {
 // gone; this one uses send(MSG_NOSIGNAL) so a dropped connection is an ordinary error.
 int BioWrite(BIO* bio, const char* data, size_t size, size_t* written) {
   BIO_clear_retry_flags(bio);
-  const ssize_t count = ::send(static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio))), data, size, MSG_NOSIGNAL);
+  const ssize_t count =
+      ::send(static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio))), data, size, MSG_NOSIGNAL);
   if (count >= 0) {
     *written = static_cast<size_t>(count);
     return 1;
@@ -130,7 +131,8 @@ void TSmtpConnection::Connect(const QString& host, quint16 port) {
     throw ESmtpError(UnitsTr("Host not found: %1 (%2)").arg(host, QString::fromLocal8Bit(gai_strerror(resolved))));
   QString lastError;
   for (addrinfo* address = found; address && m_fd < 0; address = address->ai_next) {
-    const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
+    const int fd =
+        ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
     if (fd < 0) {
       lastError = ErrnoText(errno);
       continue;
@@ -173,8 +175,8 @@ void TSmtpConnection::StartTls(const TTlsFiles& files) {
     if (SSL_CTX_use_certificate_chain_file(m_ctx, QFile::encodeName(files.certFile).constData()) != 1 ||
         SSL_CTX_use_PrivateKey_file(m_ctx, QFile::encodeName(files.keyFile).constData(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_check_private_key(m_ctx) != 1)
-      throw ESmtpError(UnitsTr("Could not load the client certificate \"%1\" or its key: %2")
-                           .arg(files.certFile, OpenSslErrors()));
+      throw ESmtpError(
+          UnitsTr("Could not load the client certificate \"%1\" or its key: %2").arg(files.certFile, OpenSslErrors()));
     SSL_CTX_set_default_passwd_cb_userdata(m_ctx, nullptr);
   }
 
@@ -184,7 +186,8 @@ void TSmtpConnection::StartTls(const TTlsFiles& files) {
   SSL_set_bio(m_ssl, bio, bio);
   const QByteArray hostName = m_host.toUtf8();
   in6_addr probe{};
-  if (::inet_pton(AF_INET, hostName.constData(), &probe) == 1 || ::inet_pton(AF_INET6, hostName.constData(), &probe) == 1) {
+  if (::inet_pton(AF_INET, hostName.constData(), &probe) == 1 ||
+      ::inet_pton(AF_INET6, hostName.constData(), &probe) == 1) {
     X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), hostName.constData());
   } else {
     SSL_set_tlsext_host_name(m_ssl, hostName.constData());
@@ -243,9 +246,12 @@ void TSmtpConnection::Write(const QByteArray& bytes) {
         continue;
       }
       const int error = SSL_get_error(m_ssl, result);
-      if (error == SSL_ERROR_WANT_WRITE) WaitFor(POLLOUT, m_readTimeout, UnitsTr("Write timed out."));
-      else if (error == SSL_ERROR_WANT_READ) WaitFor(POLLIN, m_readTimeout, UnitsTr("Write timed out."));
-      else throw ESmtpError(UnitsTr("The server closed the connection."));
+      if (error == SSL_ERROR_WANT_WRITE)
+        WaitFor(POLLOUT, m_readTimeout, UnitsTr("Write timed out."));
+      else if (error == SSL_ERROR_WANT_READ)
+        WaitFor(POLLIN, m_readTimeout, UnitsTr("Write timed out."));
+      else
+        throw ESmtpError(UnitsTr("The server closed the connection."));
     } else {
       const ssize_t count = ::send(m_fd, bytes.constData() + done, chunk, MSG_NOSIGNAL);
       if (count >= 0) {
@@ -269,15 +275,21 @@ qsizetype TSmtpConnection::RawRead(char* buffer, qsizetype size) {
       const int result = SSL_read_ex(m_ssl, buffer, static_cast<size_t>(size), &count);
       if (result == 1) return static_cast<qsizetype>(count);
       const int error = SSL_get_error(m_ssl, result);
-      if (error == SSL_ERROR_WANT_READ) WaitFor(POLLIN, m_readTimeout, UnitsTr("Read timed out."));
-      else if (error == SSL_ERROR_WANT_WRITE) WaitFor(POLLOUT, m_readTimeout, UnitsTr("Read timed out."));
-      else return 0;  // close_notify, a reset or an unexpected end: the stream is over
+      if (error == SSL_ERROR_WANT_READ)
+        WaitFor(POLLIN, m_readTimeout, UnitsTr("Read timed out."));
+      else if (error == SSL_ERROR_WANT_WRITE)
+        WaitFor(POLLOUT, m_readTimeout, UnitsTr("Read timed out."));
+      else
+        return 0;  // close_notify, a reset or an unexpected end: the stream is over
     } else {
       const ssize_t count = ::recv(m_fd, buffer, static_cast<size_t>(size), 0);
       if (count >= 0) return count;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) WaitFor(POLLIN, m_readTimeout, UnitsTr("Read timed out."));
-      else if (errno == ECONNRESET) return 0;
-      else if (errno != EINTR) throw ESmtpError(ErrnoText(errno));
+      if (errno == EAGAIN || errno == EWOULDBLOCK)
+        WaitFor(POLLIN, m_readTimeout, UnitsTr("Read timed out."));
+      else if (errno == ECONNRESET)
+        return 0;
+      else if (errno != EINTR)
+        throw ESmtpError(ErrnoText(errno));
     }
   }
 }

@@ -24,9 +24,9 @@ public:
 
 // What a TLS connection needs from the mailer's construction.
 struct TTlsFiles {
-  QString rootFile;  // extra trusted root certificate (PEM), empty for none
-  QString certFile;  // client certificate (PEM), empty for none
-  QString keyFile;   // its private key (PEM)
+  QString rootFile;                         // extra trusted root certificate (PEM), empty for none
+  QString certFile;                         // client certificate (PEM), empty for none
+  QString keyFile;                          // its private key (PEM)
   std::function<QByteArray()> keyPassword;  // asked when the key is encrypted
 };
 

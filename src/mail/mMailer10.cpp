@@ -108,9 +108,9 @@ public:
   void Authenticate(const QList<QByteArray>& extensions, const QByteArray& user, const QByteArray& password) {
     QList<QByteArray> offered;
     for (const QByteArray& line : extensions)
-      if (line.startsWith("AUTH ") || line.startsWith("AUTH="))
-        offered << line.mid(5).split(' ');
-    for (const QByteArray& mechanism : {QByteArray("LOGIN"), QByteArray("PLAIN"), QByteArray("CRAM-MD5"), QByteArray("CRAM-SHA1")}) {
+      if (line.startsWith("AUTH ") || line.startsWith("AUTH=")) offered << line.mid(5).split(' ');
+    for (const QByteArray& mechanism :
+         {QByteArray("LOGIN"), QByteArray("PLAIN"), QByteArray("CRAM-MD5"), QByteArray("CRAM-SHA1")}) {
       if (!offered.contains(mechanism)) continue;
       const TReply reply = Authenticate(mechanism, user, password);
       if (reply.code == 235) return;
@@ -144,7 +144,8 @@ private:
 }  // namespace
 
 TmMailer::TmMailer(QObject* owner)
-    : QObject(owner), Logname(QDir::tempPath() + QStringLiteral("/SmtpLog.txt")),
+    : QObject(owner),
+      Logname(QDir::tempPath() + QStringLiteral("/SmtpLog.txt")),
       m_connection(std::make_unique<TSmtpConnection>()) {}
 
 TmMailer::TmMailer(QObject* owner, const QString& path, const QString& root, const QString& cert, const QString& key,
@@ -204,7 +205,8 @@ void TmMailer::Log(const char* kind, const QByteArray& text) {
   if (!WriteLogFile || Logname.isEmpty()) return;
   QFile file(Logname);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-  file.write(kind + (' ' + platform::Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1()) + ": " + text + '\n');
+  file.write(kind + (' ' + platform::Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1()) + ": " + text +
+             '\n');
 }
 
 void TmMailer::Idle(qint64 position) {
@@ -226,8 +228,9 @@ bool TmMailer::Send() {
     } catch (const ESlError& error) {
       AddError(seUnknown, error.Message());
     } catch (...) {
-      AddError(seUnknown,
-               UnitsTr("Unknown or other error: Can not determine owner, other error, or the error can not be revealed."));
+      AddError(
+          seUnknown,
+          UnitsTr("Unknown or other error: Can not determine owner, other error, or the error can not be revealed."));
     }
     if (m_connection->IsConnected()) {
       m_connection->Close();

@@ -31,9 +31,8 @@ std::uint32_t QueryFileAttributes(const QString& path, bool followLinks, FileAtt
 
 // Sets the access and write time (nullptr leaves a time alone). The creation time cannot
 // be set on every file system and is then ignored.
-std::uint32_t SetFileTimes(const QString& path, const std::uint64_t* creationTime,
-                           const std::uint64_t* lastAccessTime, const std::uint64_t* lastWriteTime,
-                           bool followLinks);
+std::uint32_t SetFileTimes(const QString& path, const std::uint64_t* creationTime, const std::uint64_t* lastAccessTime,
+                           const std::uint64_t* lastWriteTime, bool followLinks);
 
 // Applies the read-only attribute to the owner's write permission (other attributes have
 // no place on disk).

@@ -12,7 +12,7 @@ public:
   virtual QString LocalAppData() const = 0;  // local application data
   virtual QString Documents() const = 0;
   virtual QString Desktop() const = 0;
-  virtual QString Profile() const = 0;       // the user's home folder
+  virtual QString Profile() const = 0;  // the user's home folder
   virtual QString ProgramFiles() const = 0;
   // Folders a platform may not have; empty there.
   virtual QString Favorites() const { return {}; }

@@ -9,8 +9,8 @@
 namespace platform {
 
 struct ProcessStart {
-  qint64 pid = 0;          // valid when error == 0
-  std::uint32_t error = 0; // system error code when the process could not be started
+  qint64 pid = 0;           // valid when error == 0
+  std::uint32_t error = 0;  // system error code when the process could not be started
 };
 
 struct ProcessExit {

@@ -11,14 +11,14 @@
 
 #include <atomic>
 
-#define SL_PLATFORM_SERVICE(Type, getter, setter)                       \
-  namespace {                                                           \
-  std::atomic<Type*> g_##getter{nullptr};                               \
-  }                                                                     \
-  Type& getter() {                                                      \
-    Type* replacement = g_##getter.load(std::memory_order_acquire);     \
-    return replacement ? *replacement : Default##Type();                \
-  }                                                                     \
+#define SL_PLATFORM_SERVICE(Type, getter, setter)                   \
+  namespace {                                                       \
+  std::atomic<Type*> g_##getter{nullptr};                           \
+  }                                                                 \
+  Type& getter() {                                                  \
+    Type* replacement = g_##getter.load(std::memory_order_acquire); \
+    return replacement ? *replacement : Default##Type();            \
+  }                                                                 \
   void setter(Type* replacement) { g_##getter.store(replacement, std::memory_order_release); }
 
 namespace platform {

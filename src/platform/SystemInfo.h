@@ -9,9 +9,9 @@ namespace platform {
 class SystemInfo {
 public:
   virtual ~SystemInfo() = default;
-  virtual QString ExecutablePath() const = 0;     // full path of the running program
-  virtual QString UserName() const = 0;           // logon name of the current user
-  virtual QString UiLanguage() const = 0;         // e.g. "de_DE", empty when unknown
+  virtual QString ExecutablePath() const = 0;  // full path of the running program
+  virtual QString UserName() const = 0;        // logon name of the current user
+  virtual QString UiLanguage() const = 0;      // e.g. "de_DE", empty when unknown
   virtual bool Is64BitProgram() const = 0;
   // The desktop's colour scheme: true dark, false light, empty when the desktop does not say.
   virtual std::optional<bool> DesktopPrefersDark() const = 0;

@@ -9,8 +9,8 @@
 namespace sltool {
 
 struct Command {
-  QString name;   // first argument, e.g. "ini"
-  QString usage;  // one or more usage lines
+  QString name;                                          // first argument, e.g. "ini"
+  QString usage;                                         // one or more usage lines
   std::function<int(const QStringList& arguments)> run;  // arguments after the name
 };
 

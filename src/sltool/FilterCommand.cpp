@@ -39,7 +39,8 @@ int RunFilter(const QStringList& args) {
   }
   sltool::Print(QStringLiteral("filter: ") + filter.Filter());
   for (++index; index < args.size(); ++index)
-    sltool::Print((filter.MatchesFilter(args[index]) ? QStringLiteral("pass ") : QStringLiteral("fail ")) + args[index]);
+    sltool::Print((filter.MatchesFilter(args[index]) ? QStringLiteral("pass ") : QStringLiteral("fail ")) +
+                  args[index]);
   return 0;
 }
 

@@ -23,15 +23,18 @@ QString ErrorTypeName(sl::TSendErrorType type) {
 }
 
 int RunMail(const QStringList& args) {
-  static const QStringList valued{"--host", "--port", "--tls", "--cafile", "--cert", "--key", "--key-password-env",
-                                  "--user", "--password-env", "--from", "--to", "--subject", "--body", "--attach",
-                                  "--log", "--save"};
+  static const QStringList valued{
+      "--host", "--port",         "--tls",  "--cafile", "--cert",    "--key",  "--key-password-env",
+      "--user", "--password-env", "--from", "--to",     "--subject", "--body", "--attach",
+      "--log",  "--save"};
   QHash<QString, QString> options;
   QStringList attachments;
   for (qsizetype i = 0; i < args.size(); i += 2) {
     if (!valued.contains(args[i]) || i + 1 >= args.size()) return sltool::UsageError(QStringLiteral("mail"));
-    if (args[i] == QStringLiteral("--attach")) attachments << args[i + 1];
-    else options.insert(args[i], args[i + 1]);
+    if (args[i] == QStringLiteral("--attach"))
+      attachments << args[i + 1];
+    else
+      options.insert(args[i], args[i + 1]);
   }
   const bool saveOnly = options.contains(QStringLiteral("--save"));
   if ((!saveOnly && !options.contains(QStringLiteral("--host"))) || !options.contains(QStringLiteral("--from")) ||
@@ -53,8 +56,9 @@ int RunMail(const QStringList& args) {
     const QString name = options.value(QString::fromLatin1(option));
     return name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
   };
-  sl::TmMailer mailer(nullptr, QString(), absolute("--cafile"), absolute("--cert"), absolute("--key"),
-                      qEnvironmentVariable(options.value(QStringLiteral("--key-password-env")).toLocal8Bit().constData()));
+  sl::TmMailer mailer(
+      nullptr, QString(), absolute("--cafile"), absolute("--cert"), absolute("--key"),
+      qEnvironmentVariable(options.value(QStringLiteral("--key-password-env")).toLocal8Bit().constData()));
   mailer.Host = options.value(QStringLiteral("--host"));
   mailer.Port = static_cast<quint16>(port);
   mailer.SecureTransfer = modes.value(tls);
@@ -74,7 +78,8 @@ int RunMail(const QStringList& args) {
 
   if (saveOnly) {
     if (mailer.SaveToFile(options.value(QStringLiteral("--save")))) return 0;
-    sltool::PrintError(QStringLiteral("sltool mail: could not compose or save \"%1\"").arg(options.value(QStringLiteral("--save"))));
+    sltool::PrintError(
+        QStringLiteral("sltool mail: could not compose or save \"%1\"").arg(options.value(QStringLiteral("--save"))));
     return 1;
   }
   mailer.Send();

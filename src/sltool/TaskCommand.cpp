@@ -16,7 +16,8 @@ QString SetOrEmpty(const QString& secret) { return secret.isEmpty() ? QStringLit
 QString FamilyEngineLogFolder() {
   QString settings = sl::GetIniPath(sl::GetSettingsPath(QStringLiteral("Stowline6/"), false));
   if (!settings.startsWith(u'/')) settings = sl::GetSettingsPath(settings, false);
-  const sl::TEngineFolders folders = sl::ReadEngineFolders(sl::IncludeTrailingDelimiter(settings) + sl::EngineIniName());
+  const sl::TEngineFolders folders =
+      sl::ReadEngineFolders(sl::IncludeTrailingDelimiter(settings) + sl::EngineIniName());
   return sl::EngineLogFolder(folders, settings);
 }
 

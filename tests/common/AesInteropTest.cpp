@@ -28,10 +28,10 @@ QByteArray RandomBytes(qsizetype n) {
 QString SevenZip() { return QStandardPaths::findExecutable(QStringLiteral("7z")); }
 
 struct TAesEntry {
-  int strength = 0;        // 1..3 from the AES extra field
-  int vendorVersion = 0;   // 1 = AE-1, 2 = AE-2
+  int strength = 0;       // 1..3 from the AES extra field
+  int vendorVersion = 0;  // 1 = AE-1, 2 = AE-2
   int actualMethod = -1;
-  QByteArray encrypted;    // salt, verifier, data, code
+  QByteArray encrypted;  // salt, verifier, data, code
 };
 
 // The first local entry of a zip file with its AES extra field (0x9901).
@@ -61,11 +61,14 @@ bool ReadFirstAesEntry(const QByteArray& zip, TAesEntry* entry) {
 }
 
 void Put16(QByteArray& out, quint16 v) { out.append(char(v & 0xFF)).append(char(v >> 8)); }
-void Put32(QByteArray& out, quint32 v) { Put16(out, quint16(v & 0xFFFF)); Put16(out, quint16(v >> 16)); }
+void Put32(QByteArray& out, quint32 v) {
+  Put16(out, quint16(v & 0xFFFF));
+  Put16(out, quint16(v >> 16));
+}
 
 // A zip file with one stored AES entry holding `encrypted`.
-QByteArray MakeAesZip(const QByteArray& name, const QByteArray& encrypted, quint32 plainSize, quint32 crc,
-                      int strength, int vendorVersion) {
+QByteArray MakeAesZip(const QByteArray& name, const QByteArray& encrypted, quint32 plainSize, quint32 crc, int strength,
+                      int vendorVersion) {
   QByteArray extra;
   Put16(extra, 0x9901);
   Put16(extra, 7);
@@ -74,11 +77,11 @@ QByteArray MakeAesZip(const QByteArray& name, const QByteArray& encrypted, quint
   extra.append(char(strength));
   Put16(extra, 0);  // stored
   auto common = [&](QByteArray& out) {
-    Put16(out, 51);          // version needed
-    Put16(out, 1);           // encrypted
-    Put16(out, 99);          // AES
-    Put16(out, 0);           // time
-    Put16(out, 0x21);        // date 1980-01-01
+    Put16(out, 51);    // version needed
+    Put16(out, 1);     // encrypted
+    Put16(out, 99);    // AES
+    Put16(out, 0);     // time
+    Put16(out, 0x21);  // date 1980-01-01
     Put32(out, crc);
     Put32(out, quint32(encrypted.size()));
     Put32(out, plainSize);
@@ -117,8 +120,9 @@ TEST(AesInterop, DecryptsWhat7zEncrypted) {
   for (const auto& [method, mode] : {std::pair{"AES128", 1}, std::pair{"AES192", 2}, std::pair{"AES256", 3}}) {
     SCOPED_TRACE(method);
     const QString zipPath = HomeFolder() + QStringLiteral("/%1.zip").arg(QLatin1String(method));
-    const RunResult made = RunProgram(SevenZip(), {"a", "-tzip", "-mx=0", QStringLiteral("-mem=%1").arg(QLatin1String(method)),
-                                                   QStringLiteral("-p%1").arg(QLatin1String(kPassword)), zipPath, input});
+    const RunResult made =
+        RunProgram(SevenZip(), {"a", "-tzip", "-mx=0", QStringLiteral("-mem=%1").arg(QLatin1String(method)),
+                                QStringLiteral("-p%1").arg(QLatin1String(kPassword)), zipPath, input});
     ASSERT_EQ(made.exitCode, 0) << made.out.constData() << made.err.constData();
     TAesEntry entry;
     ASSERT_TRUE(ReadFirstAesEntry(ReadFile(zipPath), &entry));
@@ -157,10 +161,11 @@ TEST(AesInterop, SevenZipExtractsWhatWeEncrypted) {
 
     // AE-1 carries the CRC, AE-2 relies on the authentication code alone.
     const int vendorVersion = mode == 2 ? 1 : 2;
-    const QString zipPath = WriteFile(QStringLiteral("ours%1.zip").arg(mode),
-                                      MakeAesZip("data.bin", encrypted, quint32(plain.size()),
-                                                 vendorVersion == 1 ? crc : 0, mode, vendorVersion));
-    const RunResult extracted = RunProgram(SevenZip(), {"x", "-so", QStringLiteral("-p%1").arg(QLatin1String(kPassword)), zipPath});
+    const QString zipPath = WriteFile(
+        QStringLiteral("ours%1.zip").arg(mode),
+        MakeAesZip("data.bin", encrypted, quint32(plain.size()), vendorVersion == 1 ? crc : 0, mode, vendorVersion));
+    const RunResult extracted =
+        RunProgram(SevenZip(), {"x", "-so", QStringLiteral("-p%1").arg(QLatin1String(kPassword)), zipPath});
     EXPECT_EQ(extracted.exitCode, 0) << extracted.err.constData();
     EXPECT_TRUE(extracted.out == plain);
 
@@ -169,7 +174,8 @@ TEST(AesInterop, SevenZipExtractsWhatWeEncrypted) {
     damaged[encryption.GetHeaderSize() + 5000] = char(damaged[encryption.GetHeaderSize() + 5000] ^ 1);
     const QString damagedPath = WriteFile(QStringLiteral("damaged%1.zip").arg(mode),
                                           MakeAesZip("data.bin", damaged, quint32(plain.size()), 0, mode, 2));
-    EXPECT_NE(RunProgram(SevenZip(), {"t", QStringLiteral("-p%1").arg(QLatin1String(kPassword)), damagedPath}).exitCode, 0);
+    EXPECT_NE(RunProgram(SevenZip(), {"t", QStringLiteral("-p%1").arg(QLatin1String(kPassword)), damagedPath}).exitCode,
+              0);
   }
 }
 

@@ -43,8 +43,8 @@ TEST(AesLib, KeyModeFromPasswordLengthOrGiven) {
     qsizetype passwordLength;
     int mode;
     int expected;
-  } cases[] = {{0, 0, 1}, {31, 0, 1}, {32, 0, 2}, {47, 0, 2}, {48, 0, 3}, {300, 0, 3},
-               {31, 4, 1}, {48, -1, 3}, {5, 3, 3}, {100, 1, 1}, {40, 2, 2}};
+  } cases[] = {{0, 0, 1},  {31, 0, 1},  {32, 0, 2}, {47, 0, 2},  {48, 0, 3}, {300, 0, 3},
+               {31, 4, 1}, {48, -1, 3}, {5, 3, 3},  {100, 1, 1}, {40, 2, 2}};
   for (const Case& c : cases) {
     const TEncryption encryption(QByteArray(c.passwordLength, 'p'), c.mode);
     EXPECT_EQ(encryption.KeyMode(), c.expected) << c.passwordLength << " " << c.mode;
@@ -217,7 +217,7 @@ TEST(AesLib, ProgressCancelAndPause) {
   int asked = 0;
   EXPECT_EQ(encryption.EncryptStreamEx(&source, &dest, true, [&] { return ++asked == 2; }), orUserBreak);
   EXPECT_EQ(counts, (std::vector<qint64>{kBuf, 2 * kBuf}));
-  EXPECT_EQ(limits, (std::vector<bool>{true, true}));  // the caller's flag, passed through
+  EXPECT_EQ(limits, (std::vector<bool>{true, true}));               // the caller's flag, passed through
   EXPECT_EQ(cipher.size(), encryption.GetHeaderSize() + 2 * kBuf);  // no code after a break
 
   // A full run reports every block; decryption reports acDecrypt with the same counts.

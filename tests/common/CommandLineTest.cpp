@@ -15,11 +15,11 @@ TEST(CommandLine, SplitsByTheArgumentRules) {
       {"p \"a b\" c", {"p", "a b", "c"}},
       {"p \"/ini:/a b/c.ini\"", {"p", "/ini:/a b/c.ini"}},
       {"p \"say \"\"hi\"\" now\"", {"p", "say \"hi\" now"}},
-      {"p a\\\\\\\"b", {"p", "a\\\"b"}},       // 3 backslashes + quote: 1 backslash and a quote
-      {"p \"a\\\\\" b", {"p", "a\\", "b"}},   // 2 backslashes + quote: 1 backslash, quote closes
-      {"p a\\b\\\\c", {"p", "a\\b\\\\c"}},    // backslashes without a quote stay
+      {"p a\\\\\\\"b", {"p", "a\\\"b"}},     // 3 backslashes + quote: 1 backslash and a quote
+      {"p \"a\\\\\" b", {"p", "a\\", "b"}},  // 2 backslashes + quote: 1 backslash, quote closes
+      {"p a\\b\\\\c", {"p", "a\\b\\\\c"}},   // backslashes without a quote stay
       {"p \"\"", {"p", ""}},
-      {"\"C:\\x\\\" q", {"C:\\x\\", "q"}},     // the program takes backslashes literally
+      {"\"C:\\x\\\" q", {"C:\\x\\", "q"}},  // the program takes backslashes literally
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(sl::SplitCommandLine(c.line), c.expected) << c.line.toStdString();

@@ -37,9 +37,12 @@ TEST_F(CryptFuzz, DecryptStringOfRandomAndCutStrings) {
     const int length = Bounded(0, 160);
     const int kind = round % 3;
     for (int i = 0; i < length; ++i) {
-      if (kind == 0) text.append(QChar(char16_t(Bounded('!', 'u'))));                 // Ascii85 digits only
-      else if (kind == 1) text.append(QChar(char16_t(Bounded(0, 1) ? 'z' : Bounded('!', 'u'))));
-      else text.append(QChar(char16_t(Bounded(1, 0xFFFF))));                           // anything
+      if (kind == 0)
+        text.append(QChar(char16_t(Bounded('!', 'u'))));  // Ascii85 digits only
+      else if (kind == 1)
+        text.append(QChar(char16_t(Bounded(0, 1) ? 'z' : Bounded('!', 'u'))));
+      else
+        text.append(QChar(char16_t(Bounded(1, 0xFFFF))));  // anything
     }
     EXPECT_TRUE(DecryptString(password, text).isEmpty()) << text.toStdString();
     (void)DecryptString(QByteArray(), text);  // unencrypted: any result, but no fault
@@ -64,8 +67,7 @@ TEST_F(CryptFuzz, DecryptStreamOfRandomStreamsAndLengths) {
     QByteArray out;
     QBuffer dest(&out);
     dest.open(QIODevice::WriteOnly);
-    EXPECT_EQ(encryption.DecryptStreamEx(&source, round % 2 ? &dest : nullptr, length), orError)
-        << "round " << round;
+    EXPECT_EQ(encryption.DecryptStreamEx(&source, round % 2 ? &dest : nullptr, length), orError) << "round " << round;
   }
 }
 

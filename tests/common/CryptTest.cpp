@@ -43,11 +43,9 @@ TEST(Crypt, PlainBlockLayout) {
     QByteArray field;
     qsizetype blockSize;
   } cases[] = {
-      {1, 64, QByteArray(1, char(34)), 64},
-      {63, 64, QByteArray(1, char(96)), 64},   // no filler
-      {70, 64, QByteArray(1, char(97)), 65},   // cut to 64
-      {222, 300, QByteArray(1, char(255)), 300},
-      {223, 300, QByteArray("\x00\xDF", 2), 301},
+      {1, 64, QByteArray(1, char(34)), 64},       {63, 64, QByteArray(1, char(96)), 64},  // no filler
+      {70, 64, QByteArray(1, char(97)), 65},                                              // cut to 64
+      {222, 300, QByteArray(1, char(255)), 300},  {223, 300, QByteArray("\x00\xDF", 2), 301},
       {300, 400, QByteArray("\x01\x2C", 2), 401},
   };
   for (const Case& c : cases) {
@@ -118,8 +116,13 @@ TEST(Crypt, AnyChangedCharacterDeciphersToEmpty) {
 }
 
 TEST(Ascii85, AgreesWithPython) {
-  QList<QByteArray> samples = {QByteArray("Man is distinguished"), QByteArray(8, '\0'), QByteArray("\0\0\0\0x", 5),
-                               QByteArray("\xFF\xFF\xFF\xFF\xFF", 5), QByteArray("a"), QByteArray("ab"), QByteArray("abc")};
+  QList<QByteArray> samples = {QByteArray("Man is distinguished"),
+                               QByteArray(8, '\0'),
+                               QByteArray("\0\0\0\0x", 5),
+                               QByteArray("\xFF\xFF\xFF\xFF\xFF", 5),
+                               QByteArray("a"),
+                               QByteArray("ab"),
+                               QByteArray("abc")};
   for (int n = 0; n < 20; ++n) {
     QByteArray random(QRandomGenerator::global()->bounded(1, 40), '\0');
     for (char& c : random) c = char(QRandomGenerator::global()->bounded(256));

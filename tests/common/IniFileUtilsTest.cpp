@@ -27,7 +27,8 @@ TEST(UnicodeIniFile, ReadsEveryByteOrderMarkAndAnsiWithoutOne) {
       {"utf16le", Utf16WithBom(text)},
       {"utf16be", QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom).encode(text)},
       {"utf8", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
-      {"ansi", QByteArray("[Sect]\r\nName=Gr\xFC\xDF" "e\r\n")},
+      {"ansi", QByteArray("[Sect]\r\nName=Gr\xFC\xDF"
+                          "e\r\n")},
   };
   for (const Case& c : cases) {
     const QString path = WriteFile(QString::fromLatin1(c.name) + QStringLiteral(".ini"), c.bytes);
@@ -54,10 +55,20 @@ TEST(UnicodeIniFile, ReadsNumbersInEveryForm) {
     const char* value;
     qint64 expected;
   };
-  const Case cases[] = {{"31", 31},     {"0x1F", 31},  {"0X1f", 31}, {"$1F", 31},
-                        {"-12", -12},   {"0x", -1},    {"$", -1},    {"12a", -1},
-                        {"", -1},       {"1.5", -1},   {"9223372036854775807", 9223372036854775807},
-                        {"9223372036854775808", -1},   {"$FFFFFFFFFFFFFFFF", -1}, {" 7 ", 7}};
+  const Case cases[] = {{"31", 31},
+                        {"0x1F", 31},
+                        {"0X1f", 31},
+                        {"$1F", 31},
+                        {"-12", -12},
+                        {"0x", -1},
+                        {"$", -1},
+                        {"12a", -1},
+                        {"", -1},
+                        {"1.5", -1},
+                        {"9223372036854775807", 9223372036854775807},
+                        {"9223372036854775808", -1},
+                        {"$FFFFFFFFFFFFFFFF", -1},
+                        {" 7 ", 7}};
   TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(QString());
   for (const Case& c : cases) {
     ini.SetText(QStringLiteral("[s]\nv=") + QString::fromLatin1(c.value));
@@ -72,8 +83,9 @@ TEST(UnicodeIniFile, ReadsNumbersInEveryForm) {
 }
 
 TEST(UnicodeIniFile, WritesUtf16WithBomAndCrlfAndKeepsUntouchedEntries) {
-  const QString path = WriteFile("task.ini", Utf16WithBom(QStringLiteral(
-      "[Task]\r\nName=a\r\nBackupCount=5\r\n\r\n[Other]\r\nX=1\r\n; note\r\n[Last]\r\nZ=ü\r\n")));
+  const QString path = WriteFile(
+      "task.ini", Utf16WithBom(QStringLiteral(
+                      "[Task]\r\nName=a\r\nBackupCount=5\r\n\r\n[Other]\r\nX=1\r\n; note\r\n[Last]\r\nZ=ü\r\n")));
   {
     TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(path, false);
     ini.WriteString("task", "name", "b");

@@ -19,8 +19,8 @@ using namespace sltest;
 namespace {
 
 void SetIniPath(const QString& value) {
-  ASSERT_TRUE(platform::registry().WriteString(platform::RegistryHive::CurrentUser, "Software\\Stowline6", "IniPath",
-                                               value));
+  ASSERT_TRUE(
+      platform::registry().WriteString(platform::RegistryHive::CurrentUser, "Software\\Stowline6", "IniPath", value));
 }
 
 TEST(ProgramInfo, FolderAndNameOfTheExecutable) {
@@ -120,8 +120,12 @@ TEST(VersionTexts, VersionCutToFields) {
     QString text;
   };
   const Case cases[] = {
-      {"4.7.11.0", 3, "Version 4.7.11"}, {"10.2", 3, "Version 10.2"}, {"1.2.3.4.5", 3, "Version 1.2.3"},
-      {"", 3, "Version 0.0.0"},          {"1.2.3", 1, "Version 1"},   {"1.2.3", 0, "Version 1"},
+      {"4.7.11.0", 3, "Version 4.7.11"},
+      {"10.2", 3, "Version 10.2"},
+      {"1.2.3.4.5", 3, "Version 1.2.3"},
+      {"", 3, "Version 0.0.0"},
+      {"1.2.3", 1, "Version 1"},
+      {"1.2.3", 0, "Version 1"},
       {"7", 3, "Version 7"},
   };
   for (const Case& c : cases) EXPECT_EQ(sl::FormatVersionText(c.version, c.fields), c.text) << c.version.toStdString();

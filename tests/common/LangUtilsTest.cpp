@@ -21,9 +21,8 @@ TEST(LanguageTable, IdentifiersAndLocaleNames) {
     QString code;
   };
   const IdCase ids[] = {
-      {7, "de"},   {0x0407, "de"}, {0x0807, "de"}, {9, "en"},   {12, "fr"},  {13, "en"},  {20, "no"},
-      {26, "hr"},  {40, "en"},     {41, "fa"},     {146, "ku"}, {147, "en"}, {0, "en"},   {0x3FF, "en"},
-      {131, "co"}, {4, "zh"},
+      {7, "de"},  {0x0407, "de"}, {0x0807, "de"}, {9, "en"},   {12, "fr"}, {13, "en"},    {20, "no"},  {26, "hr"},
+      {40, "en"}, {41, "fa"},     {146, "ku"},    {147, "en"}, {0, "en"},  {0x3FF, "en"}, {131, "co"}, {4, "zh"},
   };
   for (const IdCase& c : ids) EXPECT_EQ(sl::LanguageCodeFromId(c.id), c.code) << c.id;
 
@@ -32,8 +31,8 @@ TEST(LanguageTable, IdentifiersAndLocaleNames) {
     QString code;
   };
   const NameCase names[] = {
-      {"de_DE.UTF-8", "de"}, {"pt-BR", "pt"},   {"fr", "fr"},        {"nb_NO.UTF-8", "no"}, {"sr_RS@latin", "hr"},
-      {"he_IL", "en"},       {"C", "en"},       {"", "en"},          {"FI_fi", "fi"},       {"haw_US", "en"},
+      {"de_DE.UTF-8", "de"}, {"pt-BR", "pt"}, {"fr", "fr"}, {"nb_NO.UTF-8", "no"}, {"sr_RS@latin", "hr"},
+      {"he_IL", "en"},       {"C", "en"},     {"", "en"},   {"FI_fi", "fi"},       {"haw_US", "en"},
   };
   for (const NameCase& c : names)
     EXPECT_EQ(sl::LanguageCodeFromId(sl::LanguageIdFromLocaleName(c.name)), c.code) << c.name.toStdString();
@@ -121,7 +120,8 @@ TEST(InitTranslation, ActivatesCataloguesAndFallsBackWithoutThem) {
   EXPECT_EQ(info.SettingsSubPath, "Stowline6/");
   EXPECT_EQ(info.LangId, "de");
   EXPECT_EQ(UnitsTr("Task not found"), "Auftrag nicht gefunden");
-  EXPECT_EQ(UnitsTr("The backup was aborted by the user or due to an error"), "Die Sicherung wurde vom Benutzer oder wegen eines Fehlers abgebrochen");
+  EXPECT_EQ(UnitsTr("The backup was aborted by the user or due to an error"),
+            "Die Sicherung wurde vom Benutzer oder wegen eines Fehlers abgebrochen");
   EXPECT_EQ(DialogsTr("&Yes"), "&Ja");
   EXPECT_EQ(DialogsTr("Confirm"), "Bestätigen");
   // No catalogue for this domain, or no text in it: the text as written.
@@ -143,8 +143,8 @@ TEST(StartUp, FamilyFolderFromTheRegistryAndItsConfigurationFile) {
   system.executablePath = MakeFolder("programs") + "/rotaplan";
   const QString chosen = MakeFolder("chosen");
   WriteFile("chosen/Stowline.cfg", "[Language]\nLangID=de\n");
-  ASSERT_TRUE(platform::registry().WriteString(platform::RegistryHive::CurrentUser, "Software\\Stowline6", "IniPath",
-                                               chosen));
+  ASSERT_TRUE(
+      platform::registry().WriteString(platform::RegistryHive::CurrentUser, "Software\\Stowline6", "IniPath", chosen));
   sl::StartUp("rotaplan");
   EXPECT_EQ(sl::PrgName(), "rotaplan");
   EXPECT_EQ(sl::ProgramInfo().ConfigFile, chosen + "/Stowline.cfg");

@@ -70,9 +70,16 @@ TEST(NumberEditModel, DigitCountsFollowBitsAndRadix) {
     int bits;
     int digits;
   } cases[] = {
-      {nmHex, 32, 8}, {nmOctal, 32, 11}, {nmBin, 32, 32}, {nmZeroDec, 32, 10},
+      {nmHex, 32, 8},
+      {nmOctal, 32, 11},
+      {nmBin, 32, 32},
+      {nmZeroDec, 32, 10},
       // Whole counts get half added and round to even: 3.5 gives 4, 4.5 gives 4.
-      {nmHex, 12, 4}, {nmHex, 16, 4}, {nmBin, 7, 8}, {nmHex, 64, 16}, {nmHex, 0, 8},
+      {nmHex, 12, 4},
+      {nmHex, 16, 4},
+      {nmBin, 7, 8},
+      {nmHex, 64, 16},
+      {nmHex, 0, 8},
   };
   for (const auto& c : cases) {
     model.SetNumMode(c.mode);
@@ -140,16 +147,11 @@ TEST(NumberEditModel, ReadingChoosesModeAndFlagsBadGroups) {
     bool ok;
     qint64 value;
   } cases[] = {
-      {true, nmDecimal, " $1F ", true, 31},
-      {true, nmDecimal, "%17", true, 15},
-      {true, nmDecimal, "!11", true, 3},
-      {true, nmHex, "1F", false, 0},  // no "$": read as decimal
-      {false, nmHex, "1F", true, 31},
-      {false, nmOctal, "17", true, 15},
-      {true, nmDecimal, "+", true, 0},
-      {true, nmDecimal, "   ", true, 0},
-      {true, nmDecimal, "12x", false, 0},
-      {true, nmDecimal, "$12_zz", false, 0x1200},
+      {true, nmDecimal, " $1F ", true, 31},     {true, nmDecimal, "%17", true, 15},
+      {true, nmDecimal, "!11", true, 3},        {true, nmHex, "1F", false, 0},  // no "$": read as decimal
+      {false, nmHex, "1F", true, 31},           {false, nmOctal, "17", true, 15},
+      {true, nmDecimal, "+", true, 0},          {true, nmDecimal, "   ", true, 0},
+      {true, nmDecimal, "12x", false, 0},       {true, nmDecimal, "$12_zz", false, 0x1200},
       {true, nmDecimal, "$12_", false, 0x1200},
   };
   for (const auto& c : cases) {

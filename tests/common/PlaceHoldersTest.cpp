@@ -66,7 +66,9 @@ TEST_F(PlaceHolders, DateAndTimeExpansion) {
       {{2021, 1, 3}, "%yaw%", 0, "2020-53"},
       {{2024, 12, 30}, "%YAW%", 0, "2024-01"},
       {{2021, 1, 3}, "%date%_%Time%_%hour%%minute%", 0, "2021-01-03_070809_0708"},
-      {{2021, 1, 3}, "%dow% %ldow% %dnw% %day% %week% %dom% %month% %lmonth% %year%", 0,
+      {{2021, 1, 3},
+       "%dow% %ldow% %dnw% %day% %week% %dom% %month% %lmonth% %year%",
+       0,
        "Sun Sunday 7 003 53 03 01 January 2021"},
       // Week of the month follows the Thursday: Sunday 3 January is in December's 5th week.
       {{2021, 1, 3}, "%wom%", 0, "5"},
@@ -112,7 +114,8 @@ TEST_F(PlaceHolders, PathExpansion) {
   } cases[] = {
       {"%PERSPATH%/%user%x%computer%", "/h/anna/Documents/x"},
       {"/data/%USERNAME%@%computername%", "/data/anna@tower"},
-      {"%apppath%|%profile%|%desktop%|%progfiles%|%progpath%", "/h/anna/.config|/h/anna|/h/anna/Desktop|/usr/bin|/opt/sl/bin"},
+      {"%apppath%|%profile%|%desktop%|%progfiles%|%progpath%",
+       "/h/anna/.config|/h/anna|/h/anna/Desktop|/usr/bin|/opt/sl/bin"},
       {"%appdata%|%localappdata%|%userprofile%", "/h/anna/.config|/h/anna/.local/share|/h/anna"},
       {"%allusersprofile%|%programdata%|%public%|", "/usr/local/share|/usr/local/share||"},
       {"%programfiles%|%programfiles(x86)%|%commonprogramfiles%", "/opt/programs|/usr/bin|/usr/lib"},
@@ -146,11 +149,8 @@ TEST_F(PlaceHolders, FixedPartAndDriveFolderName) {
     const char* path;
     const char* fixed;
   } fixedCases[] = {
-      {"/backup/%date%/x", "/backup/"},
-      {"/backup/set%d#3%/x", "/backup/"},
-      {"%perspath%/x", ""},
-      {"rel/a/b%user%", "rel/a/"},
-      {"/backup/plain", "/backup/plain"},
+      {"/backup/%date%/x", "/backup/"}, {"/backup/set%d#3%/x", "/backup/"}, {"%perspath%/x", ""},
+      {"rel/a/b%user%", "rel/a/"},      {"/backup/plain", "/backup/plain"},
   };
   for (const auto& c : fixedCases) EXPECT_EQ(FixedPathPart(c.path), QString::fromUtf8(c.fixed)) << c.path;
 
@@ -168,7 +168,8 @@ TEST_F(PlaceHolders, FixedPartAndDriveFolderName) {
       {"Drv?", "/home/anna/", "Drv/home/anna"},
       {"Lw?", "/", "Lw"},
   };
-  for (const auto& c : driveCases) EXPECT_EQ(DriveFolderName(c.nameTemplate, c.path), QString::fromUtf8(c.name)) << c.path;
+  for (const auto& c : driveCases)
+    EXPECT_EQ(DriveFolderName(c.nameTemplate, c.path), QString::fromUtf8(c.name)) << c.path;
 }
 
 // Mounts and labels as a machine with a stick, a nested data disk and a network share has them.
@@ -280,8 +281,8 @@ TEST_F(PlaceHolders, VolumePathCreation) {
   EXPECT_EQ(MakeVolumePath("relative/x", &user), "");
   ASSERT_EQ(user.shown.size(), 2);
   EXPECT_EQ(user.shown[0].type, mtHint);
-  EXPECT_EQ(user.Texts(), QStringList({"No volume name available for /mnt/share",
-                                       "No volume name available for relative/x"}));
+  EXPECT_EQ(user.Texts(),
+            QStringList({"No volume name available for /mnt/share", "No volume name available for relative/x"}));
 }
 
 TEST_F(PlaceHolders, LogNameExpansion) {

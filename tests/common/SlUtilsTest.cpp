@@ -30,9 +30,8 @@ TEST(Options, AbbreviationsSelectTheFirstFittingNameInOrder) {
     QString expected;
   };
   const Case cases[] = {
-      {"/f", "force"},        {"-fo", "force"},      {"/FORM", "format"}, {"/format", "format"},
-      {"/p", "portable"},     {"/pr", "prompt"},     {"/", "force"},      {"/formats", "(none)"},
-      {"force", "(argument)"}, {"/port:x", "(none)"},
+      {"/f", "force"},   {"-fo", "force"}, {"/FORM", "format"},    {"/format", "format"},   {"/p", "portable"},
+      {"/pr", "prompt"}, {"/", "force"},   {"/formats", "(none)"}, {"force", "(argument)"}, {"/port:x", "(none)"},
   };
   for (const Case& c : cases) EXPECT_EQ(FirstOption(c.param, order), c.expected) << c.param.toStdString();
 }

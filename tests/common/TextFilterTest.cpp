@@ -25,8 +25,10 @@ void CheckFilter(const FilterCase& c, bool ignoreCase) {
   filter.SetMode(c.mode);
   filter.SetFilter(QString::fromUtf8(c.expression));
   EXPECT_EQ(filter.Filter(), QString::fromUtf8(c.stored)) << c.expression;
-  for (const char* name : c.passes) EXPECT_TRUE(filter.MatchesFilter(QString::fromUtf8(name))) << c.expression << " " << name;
-  for (const char* name : c.fails) EXPECT_FALSE(filter.MatchesFilter(QString::fromUtf8(name))) << c.expression << " " << name;
+  for (const char* name : c.passes)
+    EXPECT_TRUE(filter.MatchesFilter(QString::fromUtf8(name))) << c.expression << " " << name;
+  for (const char* name : c.fails)
+    EXPECT_FALSE(filter.MatchesFilter(QString::fromUtf8(name))) << c.expression << " " << name;
 }
 
 TEST(TextFilter, NormalisesAndMatchesFileMasks) {
@@ -47,7 +49,7 @@ TEST(TextFilter, NormalisesAndMatchesFileMasks) {
       {true, fmInclude, "", ".", {"a"}, {""}},
       {true, fmInclude, "^IMG", "^IMG", {"img_1.jpg"}, {"x_IMG.jpg"}},
       {true, fmExclude, "\\.(jpe?g|png)$", "\\.(jpe?g|png)$", {"a.txt"}, {"b.JPEG", "c.png"}},
-      {true, fmInclude, "^.$", "^.$", {"ä", "€"}, {"ab"}},                 // UTF-8 characters
+      {true, fmInclude, "^.$", "^.$", {"ä", "€"}, {"ab"}},                // UTF-8 characters
       {true, fmInclude, "x$", "x$", {"x\r", "x\xe2\x80\xa8"}, {"x\ry"}},  // any newline ends a line
   };
   for (const FilterCase& c : cases) CheckFilter(c, true);
@@ -139,45 +141,22 @@ TEST(Mask, MatcherRulesTable) {
     const char* subject;
     int expected;  // 1 match, 0 no match, -1 malformed
   } cases[] = {
-      {"*", "", 1},
-      {"*", "anything", 1},
-      {"a*b", "ab", 1},
-      {"a*b", "axxbyb", 1},
-      {"a*b", "axxbyc", 0},
-      {"?", "", 0},
-      {"?x", "x", 0},
-      {"*?x", "x", 1},   // "?" after "*" adds nothing
-      {"*??x", "x", 1},
-      {"a?c", "abc", 1},
-      {"[abc]x", "Bx", 1},
-      {"[!abc]x", "bx", 0},
-      {"[!abc]x", "dx", 1},
-      {"[a-c]", "b", 1},
+      {"*", "", 1},         {"*", "anything", 1}, {"a*b", "ab", 1},
+      {"a*b", "axxbyb", 1}, {"a*b", "axxbyc", 0}, {"?", "", 0},
+      {"?x", "x", 0},       {"*?x", "x", 1},  // "?" after "*" adds nothing
+      {"*??x", "x", 1},     {"a?c", "abc", 1},    {"[abc]x", "Bx", 1},
+      {"[!abc]x", "bx", 0}, {"[!abc]x", "dx", 1}, {"[a-c]", "b", 1},
       {"[c-a]x", "bx", -1},  // the range adds nothing: empty set
-      {"[c-ax]", "x", 1},
-      {"[c-ax]", "b", 0},
-      {"[c-ax]", "c", 0},
-      {"[_-z]", "q", 1},     // ends compared as written, members folded
-      {"[_-z]", "Q", 1},
-      {"[_-z]", "`", 1},
-      {"[0-z]", "_", 1},
-      {"[Z-a]", "^", 1},
-      {"[a-c-e]", "-", 1},
-      {"[a-c-e]", "d", 0},
-      {"[a-]", "-", 1},
-      {"[ä]", "ä", 1},
-      {"[ä]", "Ä", 0},
-      {"[€x]", "€", 0},   // above 255: never in a plain set
-      {"[!x]", "€", 1},   // always in a negated one
-      {"ABC", "abc", 1},
-      {"äb", "Äb", 0},
-      {"a.b", "a.b", 1},
-      {"[", "x", -1},
-      {"[ab", "a", -1},
-      {"[]", "x", -1},
-      {"[!]", "x", -1},
-      {"[-a]", "a", -1},
-      {"[!-a]", "a", -1},
+      {"[c-ax]", "x", 1},   {"[c-ax]", "b", 0},   {"[c-ax]", "c", 0},
+      {"[_-z]", "q", 1},  // ends compared as written, members folded
+      {"[_-z]", "Q", 1},    {"[_-z]", "`", 1},    {"[0-z]", "_", 1},
+      {"[Z-a]", "^", 1},    {"[a-c-e]", "-", 1},  {"[a-c-e]", "d", 0},
+      {"[a-]", "-", 1},     {"[ä]", "ä", 1},      {"[ä]", "Ä", 0},
+      {"[€x]", "€", 0},  // above 255: never in a plain set
+      {"[!x]", "€", 1},  // always in a negated one
+      {"ABC", "abc", 1},    {"äb", "Äb", 0},      {"a.b", "a.b", 1},
+      {"[", "x", -1},       {"[ab", "a", -1},     {"[]", "x", -1},
+      {"[!]", "x", -1},     {"[-a]", "a", -1},    {"[!-a]", "a", -1},
   };
   for (const Case& c : cases) {
     bool malformed = false;

@@ -80,8 +80,9 @@ TEST(PortableDeviceManagerTest, FailuresRaiseWithOperationNameAndCode) {
     TPortableDeviceManager manager(backend);
     FAIL() << "no error raised";
   } catch (const EComError& error) {
-    EXPECT_EQ(error.Message(), "Error calling: TPortableDeviceManager.Refresh:IDeviceManager.GetDevices: DeviceIDs : "
-                               "<Unknown error code> (0x80042001)");
+    EXPECT_EQ(error.Message(),
+              "Error calling: TPortableDeviceManager.Refresh:IDeviceManager.GetDevices: DeviceIDs : "
+              "<Unknown error code> (0x80042001)");
   }
 
   backend->ListError = kResultOk;
@@ -224,7 +225,7 @@ TEST(PortableDeviceObjectTest, TypesAndDisplayNames) {
     TObjectType type;
     const char* displayName;
   } cases[] = {
-      {"DEVICE", otDevice, "Device"},    {"s1", otRoot, "s1"},
+      {"DEVICE", otDevice, "Device"},        {"s1", otRoot, "s1"},
       {"folder-orig", otFolder, "Original"}, {"folder-bare", otFolder, "folder-bare"},
       {"file-both", otFile, "report.pdf"},   {"file-name", otFile, "clip"},
       {"album", otUnknown, "Album"},         {"odd", otUnknown, "odd"},
@@ -248,7 +249,7 @@ TEST(PortableDeviceObjectTest, MissingOrMistypedPropertiesGiveDefaults) {
   const QDateTime modified(QDate(2023, 7, 1), QTime(12, 0), Qt::UTC);
   backend->AddFile(device, "s1", "dated", "a.txt", "12345", modified);
   Fake::TFakeObject& wrong = backend->AddFile(device, "s1", "wrong", "b.txt", "x");
-  wrong.Values[pkSize] = QStringLiteral("12");            // a text is no size
+  wrong.Values[pkSize] = QStringLiteral("12");             // a text is no size
   wrong.Values[pkDateModified] = QStringLiteral("today");  // nor a date
   Fake::TFakeObject& failing = backend->AddFile(device, "s1", "failing", "c.txt", "x");
   failing.ValueErrors[pkDateModified] = kResultFail;
@@ -295,8 +296,8 @@ TEST(PortableDeviceTest, DevicePropertiesAndTheirTexts) {
   EXPECT_EQ(opened->PowerSourceAsString(), "External");
   EXPECT_EQ(opened->DeviceTypeAsString(), "Phone");
 
-  const QStringList types = {"Generic", "Camera", "Media Player", "Phone", "Video",
-                             "Personal Information Manager", "Audio Recorder", ""};
+  const QStringList types = {
+      "Generic", "Camera", "Media Player", "Phone", "Video", "Personal Information Manager", "Audio Recorder", ""};
   for (int i = 0; i < types.size(); ++i) EXPECT_EQ(DeviceTypeText(i), types[i]);
   EXPECT_EQ(PowerSourceText(0), "Battery");
   EXPECT_EQ(PowerSourceText(2), "");
@@ -424,8 +425,8 @@ TEST(CompositeDeviceBackendTest, ListsAllBackendsAndRoutesByDevice) {
   player.Description = "Music";
   broken->AddDevice("c", "Hidden");
   broken->ListError = kResultFail;
-  TPortableDeviceManager manager(std::make_shared<TCompositeDeviceBackend>(
-      std::vector<TDeviceBackendPtr>{first, broken, second}));
+  TPortableDeviceManager manager(
+      std::make_shared<TCompositeDeviceBackend>(std::vector<TDeviceBackendPtr>{first, broken, second}));
   ASSERT_EQ(manager.DeviceCount(), 2);
   EXPECT_EQ(manager.FriendlyName(1), "Player");
   EXPECT_EQ(manager.GetDevice(1)->Description(), "Music");
@@ -453,13 +454,15 @@ TEST(ContentTypesTest, GuidsMapBothWaysAndFileTypesAreTheListedOnes) {
     seen.insert(guid);
     EXPECT_EQ(ContentTypeFromGuid(guid), type) << i;
   }
-  EXPECT_EQ(ContentTypeGuid(ctGenericFile), QUuid::fromString(QStringLiteral("{0085E0A6-8D34-45D7-BC5C-447E59C73D48}")));
-  EXPECT_EQ(ContentTypeFromGuid(QUuid::fromString(QStringLiteral("{80E170D2-1055-4A3E-B952-82CC4F8A8689}"))), ctUnknown);
+  EXPECT_EQ(ContentTypeGuid(ctGenericFile),
+            QUuid::fromString(QStringLiteral("{0085E0A6-8D34-45D7-BC5C-447E59C73D48}")));
+  EXPECT_EQ(ContentTypeFromGuid(QUuid::fromString(QStringLiteral("{80E170D2-1055-4A3E-B952-82CC4F8A8689}"))),
+            ctUnknown);
   EXPECT_EQ(ContentTypeFromGuid(QUuid()), ctUnknown);
 
-  const QSet<int> files = {ctImage, ctDocument, ctContact, ctAudio, ctVideo, ctTelevision,
-                           ctPlayList, ctMemo, ctEmail, ctProgram, ctGenericFile, ctCalendar,
-                           ctGenericMessage, ctTypeCertificate, ctMediaCast, ctUnspecified};
+  const QSet<int> files = {
+      ctImage, ctDocument, ctContact,     ctAudio,    ctVideo,          ctTelevision,      ctPlayList,  ctMemo,
+      ctEmail, ctProgram,  ctGenericFile, ctCalendar, ctGenericMessage, ctTypeCertificate, ctMediaCast, ctUnspecified};
   for (int i = ctUnknown; i <= ctUnspecified; ++i)
     EXPECT_EQ(IsFileContentType(static_cast<TContentType>(i)), files.contains(i)) << i;
 }

@@ -22,10 +22,12 @@ QByteArray ReadInPieces(TPushedContentStream& stream, qint64 piece, std::uint32_
 
 TEST(PushedContentStreamTest, DeliversPushedBlocksInOrderAcrossReadSizes) {
   for (const qint64 piece : {1, 4, 64}) {
-    TPushedContentStream stream([](const TPushedContentStream::TSink& sink) {
-      for (const char* block : {"abc", "", "defgh", "ij"}) sink(block, qstrlen(block));
-      return std::uint32_t{0};
-    }, 3);
+    TPushedContentStream stream(
+        [](const TPushedContentStream::TSink& sink) {
+          for (const char* block : {"abc", "", "defgh", "ij"}) sink(block, qstrlen(block));
+          return std::uint32_t{0};
+        },
+        3);
     std::uint32_t error = 0;
     qint64 last = 1;
     EXPECT_EQ(ReadInPieces(stream, piece, &error, &last), "abcdefghij") << piece;
@@ -52,13 +54,15 @@ TEST(PushedContentStreamTest, ReaderThatLeavesStopsTheTransfer) {
   std::atomic<bool> stopped{false};
   {
     // An endless source: only the reader going away can end it.
-    TPushedContentStream stream([&](const TPushedContentStream::TSink& sink) {
-      ++started;
-      while (sink("0123456789", 10)) {
-      }
-      stopped = true;
-      return std::uint32_t{platform::kErrorCancelled};
-    }, 32);
+    TPushedContentStream stream(
+        [&](const TPushedContentStream::TSink& sink) {
+          ++started;
+          while (sink("0123456789", 10)) {
+          }
+          stopped = true;
+          return std::uint32_t{platform::kErrorCancelled};
+        },
+        32);
     char buffer[5];
     std::uint32_t error = 0;
     ASSERT_EQ(sl::ReadCount(stream, buffer, sizeof buffer, &error), 5);
@@ -68,7 +72,12 @@ TEST(PushedContentStreamTest, ReaderThatLeavesStopsTheTransfer) {
   EXPECT_TRUE(stopped);
 
   // A stream that is never read never starts its transfer.
-  { TPushedContentStream unread([&](const TPushedContentStream::TSink&) { ++started; return std::uint32_t{0}; }); }
+  {
+    TPushedContentStream unread([&](const TPushedContentStream::TSink&) {
+      ++started;
+      return std::uint32_t{0};
+    });
+  }
   EXPECT_EQ(started, 1);
 }
 

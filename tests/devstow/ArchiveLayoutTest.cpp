@@ -55,10 +55,35 @@ TEST(ArchiveLayout, ZipHeadersAndZip64Fields) {
   entry.uncompressedSize = 9;
   entry.externalAttributes = 128;
   EXPECT_EQ(ZipLocalHeader(entry).toHex(),
-            "504b0304" "1400" "8200" "0800" "4f5ab158" "04030201" "07000000" "09000000" "0100" "0000" "61");
+            "504b0304"
+            "1400"
+            "8200"
+            "0800"
+            "4f5ab158"
+            "04030201"
+            "07000000"
+            "09000000"
+            "0100"
+            "0000"
+            "61");
   EXPECT_EQ(ZipCentralHeader(entry).toHex(),
-            "504b0102" "1400" "1400" "8200" "0800" "4f5ab158" "04030201" "07000000" "09000000" "0100" "0000"
-            "0000" "0000" "0000" "80000000" "00000000" "61");
+            "504b0102"
+            "1400"
+            "1400"
+            "8200"
+            "0800"
+            "4f5ab158"
+            "04030201"
+            "07000000"
+            "09000000"
+            "0100"
+            "0000"
+            "0000"
+            "0000"
+            "0000"
+            "80000000"
+            "00000000"
+            "61");
 
   // ZIP64 in the local header; the central extra lists only the sizes of 4 GiB and more.
   entry.zip64 = true;
@@ -67,7 +92,11 @@ TEST(ArchiveLayout, ZipHeadersAndZip64Fields) {
   EXPECT_EQ(local.mid(4, 4).toHex(), "2d008208");
   EXPECT_EQ(local.mid(18, 8).toHex(), "ffffffffffffffff");
   EXPECT_EQ(local.mid(28, 2).toHex(), "1400");
-  EXPECT_EQ(local.mid(32, 20).toHex(), "0100" "1000" "0900000000000000" "0700000000000000");
+  EXPECT_EQ(local.mid(32, 20).toHex(),
+            "0100"
+            "1000"
+            "0900000000000000"
+            "0700000000000000");
   EXPECT_EQ(entry.LocalZip64SizesOffset(), 36);
   struct Case {
     std::uint64_t compressed, uncompressed;
@@ -89,16 +118,44 @@ TEST(ArchiveLayout, ZipHeadersAndZip64Fields) {
 }
 
 TEST(ArchiveLayout, Zip64EndRecordsDependOnTheDirectoryEnd) {
-  EXPECT_EQ(ZipEndRecords(100, 47).toHex(), "504b0506" "0000" "0000" "0100" "0100" "2f000000" "64000000" "0000");
+  EXPECT_EQ(ZipEndRecords(100, 47).toHex(),
+            "504b0506"
+            "0000"
+            "0000"
+            "0100"
+            "0100"
+            "2f000000"
+            "64000000"
+            "0000");
   // The directory starts below 4 GiB but ends at it: the ZIP64 records follow it.
   const std::uint64_t offset = 0xFFFFFFF0ULL;
   const QByteArray records = ZipEndRecords(offset, 16);
   ASSERT_EQ(records.size(), 56 + 20 + 22);
   EXPECT_EQ(records.left(56).toHex(),
-            "504b0606" "2c00000000000000" "2d00" "2d00" "00000000" "00000000" "0100000000000000"
-            "0100000000000000" "1000000000000000" "f0ffffff00000000");
-  EXPECT_EQ(records.mid(56, 20).toHex(), "504b0607" "00000000" "0000000001000000" "01000000");
-  EXPECT_EQ(records.mid(76).toHex(), "504b0506" "0000" "0000" "0100" "0100" "10000000" "ffffffff" "0000");
+            "504b0606"
+            "2c00000000000000"
+            "2d00"
+            "2d00"
+            "00000000"
+            "00000000"
+            "0100000000000000"
+            "0100000000000000"
+            "1000000000000000"
+            "f0ffffff00000000");
+  EXPECT_EQ(records.mid(56, 20).toHex(),
+            "504b0607"
+            "00000000"
+            "0000000001000000"
+            "01000000");
+  EXPECT_EQ(records.mid(76).toHex(),
+            "504b0506"
+            "0000"
+            "0000"
+            "0100"
+            "0100"
+            "10000000"
+            "ffffffff"
+            "0000");
 }
 
 }  // namespace

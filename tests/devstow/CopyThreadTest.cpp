@@ -61,7 +61,8 @@ sl::TFileData DeviceFile(const QString& name, std::int64_t size, const TStreamPt
 }
 
 int CountEntries(const char* folder) {
-  return int(QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+  return int(
+      QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
 }
 
 struct TOutcome {
@@ -131,15 +132,20 @@ TEST(CopyThread, OutputPassesPeerToolsForNamesSizesAndModes) {
   };
   const QDateTime local = kWriteTime.toLocalTime();
   const QString localDate = QStringLiteral("%1,%2,%3,%4,%5,%6")
-                                .arg(local.date().year()).arg(local.date().month()).arg(local.date().day())
-                                .arg(local.time().hour()).arg(local.time().minute()).arg(local.time().second() / 2 * 2);
+                                .arg(local.date().year())
+                                .arg(local.date().month())
+                                .arg(local.date().day())
+                                .arg(local.time().hour())
+                                .arg(local.time().minute())
+                                .arg(local.time().second() / 2 * 2);
   for (const Case& c : cases) {
     const QByteArray original = Generated(c.kind, c.size);
     const QString originalPath = sltest::WriteFile(QStringLiteral("original"), original);
     const bool utf8 = c.name.contains(QChar(0x424));
     for (const TMode& mode : kModes) {
       SCOPED_TRACE(c.name.toStdString() + " " + mode.label);
-      const QString dest = sltest::MakeFolder(QStringLiteral("out")) + QStringLiteral("/") + c.name + QStringLiteral(".out");
+      const QString dest =
+          sltest::MakeFolder(QStringLiteral("out")) + QStringLiteral("/") + c.name + QStringLiteral(".out");
       auto stream = std::make_shared<TFaultInjectingStream>(c.kind, c.size);
       stream->SetMaxBlock(c.maxBlock);
       const TOutcome outcome = Copy(DeviceFile(c.name, c.size, stream, c.bufferSize), dest, mode.options);
@@ -294,22 +300,22 @@ TEST(CopyThread, CancelEndsWith128AlsoWhilePaused) {
   for (const TMode& mode : kModes) {
     SCOPED_TRACE(mode.label);
     auto stream = std::make_shared<TFaultInjectingStream>(TGenerated::Text, 1 << 20);
-    const TOutcome cancelled = Copy(DeviceFile("c.txt", 1 << 20, stream), sltest::HomeFolder() + "/c", mode.options,
-                                    [&](TCopyThread& thread) {
-                                      stream->SetOnRead([&thread](std::int64_t position) {
-                                        if (position >= 100000) thread.CancelThread();
-                                      });
-                                    });
+    const TOutcome cancelled =
+        Copy(DeviceFile("c.txt", 1 << 20, stream), sltest::HomeFolder() + "/c", mode.options, [&](TCopyThread& thread) {
+          stream->SetOnRead([&thread](std::int64_t position) {
+            if (position >= 100000) thread.CancelThread();
+          });
+        });
     EXPECT_EQ(cancelled.error, 128 | mode.flag);
     EXPECT_TRUE(cancelled.message.isEmpty());
     EXPECT_LT(stream->Position(), 1 << 20);
 
     auto untouched = std::make_shared<TFaultInjectingStream>(TGenerated::Text, 1000);
-    const TOutcome paused = Copy(DeviceFile("p.txt", 1000, untouched), sltest::HomeFolder() + "/p", mode.options,
-                                 [](TCopyThread& thread) {
-                                   thread.SetPaused(true);
-                                   thread.CancelThread();
-                                 });
+    const TOutcome paused =
+        Copy(DeviceFile("p.txt", 1000, untouched), sltest::HomeFolder() + "/p", mode.options, [](TCopyThread& thread) {
+          thread.SetPaused(true);
+          thread.CancelThread();
+        });
     EXPECT_EQ(paused.error, 128 | mode.flag);
     EXPECT_EQ(untouched->Position(), 0);
   }
@@ -335,13 +341,14 @@ TEST(CopyThread, ExistingDestinationIsReplacedOnlyWithOverwrite) {
   const QString dest = sltest::WriteFile("existing.txt", "old contents");
   ASSERT_EQ(::chmod(QFile::encodeName(dest).constData(), 0444), 0);
   const QByteArray data = Generated(TGenerated::Text, 5000);
-  const TOutcome kept = Copy(DeviceFile("e.txt", 5000, std::make_shared<TFaultInjectingStream>(data)), dest,
-                             TCopyOptions{coTimeStamp});
+  const TOutcome kept =
+      Copy(DeviceFile("e.txt", 5000, std::make_shared<TFaultInjectingStream>(data)), dest, TCopyOptions{coTimeStamp});
   EXPECT_EQ(kept.error, 257 | kErrorFlagCopy);
   EXPECT_TRUE(kept.message.startsWith("System error: The file exists.")) << kept.message.toStdString();
   EXPECT_EQ(sltest::ReadFile(dest), "old contents");
 
-  const TOutcome replaced = Copy(DeviceFile("e.txt", 5000, std::make_shared<TFaultInjectingStream>(data)), dest, kPlain);
+  const TOutcome replaced =
+      Copy(DeviceFile("e.txt", 5000, std::make_shared<TFaultInjectingStream>(data)), dest, kPlain);
   ASSERT_EQ(replaced.error, 0);
   EXPECT_EQ(sltest::ReadFile(dest), data);
   EXPECT_TRUE(QFileInfo(dest).permissions() & QFileDevice::WriteOwner) << "read-only flag not reset";
@@ -361,8 +368,8 @@ TEST(CopyThread, ReadOnlyDestinationFolderGives257) {
   for (const TMode& mode : kModes) {
     SCOPED_TRACE(mode.label);
     const QString dest = folder + "/x.txt";
-    const TOutcome outcome =
-        Copy(DeviceFile("x.txt", 10, std::make_shared<TFaultInjectingStream>(TGenerated::Text, 10)), dest, mode.options);
+    const TOutcome outcome = Copy(
+        DeviceFile("x.txt", 10, std::make_shared<TFaultInjectingStream>(TGenerated::Text, 10)), dest, mode.options);
     EXPECT_EQ(outcome.error, 257 | mode.flag);
     EXPECT_EQ(outcome.message.toStdString(), "System error: Access is denied. (0x00000005)");
     EXPECT_FALSE(QFileInfo::exists(dest));
@@ -381,9 +388,9 @@ TEST(CopyThread, FullFileSystemEndsWithTheWriteCodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode.label);
     const QString dest = folder + "/big";
-    const TOutcome outcome = Copy(
-        DeviceFile("big", 1 << 20, std::make_shared<TFaultInjectingStream>(TGenerated::Random, 1 << 20)), dest,
-        c.mode.options);
+    const TOutcome outcome =
+        Copy(DeviceFile("big", 1 << 20, std::make_shared<TFaultInjectingStream>(TGenerated::Random, 1 << 20)), dest,
+             c.mode.options);
     EXPECT_EQ(outcome.error, c.code | c.mode.flag);
     EXPECT_TRUE(outcome.message.contains("There is not enough space on the disk.")) << outcome.message.toStdString();
     QFile::remove(dest);
@@ -404,8 +411,8 @@ TEST(CopyThread, FullFileSystemEndsWithTheWriteCodes) {
   while (filler.write(block) == block.size() && filler.flush()) {
   }
   filler.close();
-  const TOutcome header = Copy(DeviceFile("h", 10, std::make_shared<TFaultInjectingStream>(TGenerated::Text, 10)),
-                               folder + "/h.gz", kGZip);
+  const TOutcome header =
+      Copy(DeviceFile("h", 10, std::make_shared<TFaultInjectingStream>(TGenerated::Text, 10)), folder + "/h.gz", kGZip);
   EXPECT_EQ(header.error, 263 | kErrorFlagCompress);
 }
 

@@ -200,7 +200,8 @@ TEST(DevstowTimeSlot, ModesOnUtcTimes) {
   };
   for (const Case& c : cases) {
     p.Mode = c.mode;
-    EXPECT_EQ(TimeSlotPasses(p, c.t, today), c.passes) << "mode " << c.mode << " " << c.t.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(TimeSlotPasses(p, c.t, today), c.passes)
+        << "mode " << c.mode << " " << c.t.toString(Qt::ISODate).toStdString();
   }
 }
 
@@ -229,18 +230,28 @@ TEST(DevstowTexts, DestinationPlaceholders) {
 
 TEST(DevstowTexts, SafeNamesStayInsideTheirFolder) {
   const std::pair<QString, QString> cases[] = {
-      {"photo.jpg", "photo.jpg"},   {"Ärger Фото.txt", "Ärger Фото.txt"},
-      {"a/b", "a_b"},               {"../../etc/passwd", ".._.._etc_passwd"},
-      {".", "_"},                   {"..", "__"},
-      {"", "_"},                    {QString("x") + QChar(0) + "y", "x_y"},
-      {"...", "..."},               {"back\\slash:colon", "back\\slash:colon"},
+      {"photo.jpg", "photo.jpg"},
+      {"Ärger Фото.txt", "Ärger Фото.txt"},
+      {"a/b", "a_b"},
+      {"../../etc/passwd", ".._.._etc_passwd"},
+      {".", "_"},
+      {"..", "__"},
+      {"", "_"},
+      {QString("x") + QChar(0) + "y", "x_y"},
+      {"...", "..."},
+      {"back\\slash:colon", "back\\slash:colon"},
   };
   for (const auto& [name, safe] : cases) EXPECT_EQ(SafeFileName(name), safe) << name.toStdString();
   // Destinations with the Windows naming rules (FAT and exFAT sticks, NTFS, SMB shares).
   const std::pair<QString, QString> windows[] = {
-      {"Ärger Фото.txt", "Ärger Фото.txt"}, {"a:b*c?.txt", "a_b_c_.txt"}, {"x\\y|z\"q<r>", "x_y_z_q_r_"},
-      {"tab\there", "tab_here"},           {"trailing.", "trailing_"},    {"blank ", "blank_"},
-      {"..", "__"},                          {"a/b", "a_b"},
+      {"Ärger Фото.txt", "Ärger Фото.txt"},
+      {"a:b*c?.txt", "a_b_c_.txt"},
+      {"x\\y|z\"q<r>", "x_y_z_q_r_"},
+      {"tab\there", "tab_here"},
+      {"trailing.", "trailing_"},
+      {"blank ", "blank_"},
+      {"..", "__"},
+      {"a/b", "a_b"},
   };
   for (const auto& [name, safe] : windows) EXPECT_EQ(SafeFileName(name, true), safe) << name.toStdString();
   // A POSIX destination (the test's temporary home) keeps every such character.

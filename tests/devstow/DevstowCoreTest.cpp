@@ -67,8 +67,8 @@ TEST(DevstowCore, DeviceListSelectionAndScanLog) {
   EXPECT_EQ(core->Log().Lines(), (QStringList{"Heading", "  Loading device list", "    1 portable device found"}));
   ASSERT_TRUE(core->SelectDevice(0));
   const QStringList& lines = core->Log().Lines();
-  EXPECT_EQ(lines.mid(3), (QStringList{"  Selected: Phone", "  Reading the directory structure",
-                                       "    11 objects found", "    4 directories found"}));
+  EXPECT_EQ(lines.mid(3), (QStringList{"  Selected: Phone", "  Reading the directory structure", "    11 objects found",
+                                       "    4 directories found"}));
   // Both storages are selected, in device order.
   ASSERT_EQ(core->Selection().size(), 2);
   EXPECT_EQ(core->NodeCaption(core->Selection()[0]), "Internal");
@@ -243,11 +243,8 @@ TEST(DevstowCore, OverwritePolicies) {
     bool copied;
   };
   const Case cases[] = {
-      {omOlder, kTime, false},
-      {omOlder, kTime.addSecs(-1), true},
-      {omOlder, kTime.addSecs(1), false},
-      {omAll, kTime.addSecs(1), true},
-      {omNone, kTime.addSecs(-100), false},
+      {omOlder, kTime, false},         {omOlder, kTime.addSecs(-1), true},   {omOlder, kTime.addSecs(1), false},
+      {omAll, kTime.addSecs(1), true}, {omNone, kTime.addSecs(-100), false},
   };
   for (const Case& c : cases) {
     sltest::WriteFile("dest/Card/card.txt", "old");
@@ -335,8 +332,8 @@ TEST(DevstowCore, DeviceNamesNeverLeaveTheDestination) {
   EXPECT_GE(IndexOf(core->Log().Lines(), "    Renamed for the destination: \"a/b.txt\" -> \"a_b.txt\""), 0);
   EXPECT_GE(IndexOf(core->Log().Lines(), "    Renamed for the destination: \"..\" -> \"__\""), 0);
   // The name inside the zip is the safe one too.
-  const sltest::RunResult names =
-      sltest::RunPython("import sys,zipfile\nprint(zipfile.ZipFile(sys.argv[1]).namelist()[0])", {card + "/a_b.txt.zip"});
+  const sltest::RunResult names = sltest::RunPython(
+      "import sys,zipfile\nprint(zipfile.ZipFile(sys.argv[1]).namelist()[0])", {card + "/a_b.txt.zip"});
   EXPECT_EQ(names.out.trimmed(), "a_b.txt");
 }
 

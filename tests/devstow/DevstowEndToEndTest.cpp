@@ -32,7 +32,8 @@ protected:
     for (char& c : image) c = char(random.bounded(256));
     files = {
         {"Interner Speicher/DCIM/Camera/IMG_0001.jpg", image, Local(2026, 5, 1, 10, 0, 0)},
-        {"Interner Speicher/DCIM/Camera/Überblick.txt", QByteArray("Grüße\n").repeated(500), Local(2026, 5, 2, 8, 15, 30)},
+        {"Interner Speicher/DCIM/Camera/Überblick.txt", QByteArray("Grüße\n").repeated(500),
+         Local(2026, 5, 2, 8, 15, 30)},
         {"Interner Speicher/Documents/Отчёт.txt", QByteArray("отчёт ").repeated(100), Local(2025, 12, 31, 23, 59, 58)},
         {"SD-Karte/Music/Song.mp3", QByteArray("ID3").repeated(1000), Local(2024, 7, 7, 7, 7, 7)},
         {"SD-Karte/readme.md", "# readme\n", Local(2026, 1, 1, 0, 0, 1)},
@@ -49,13 +50,16 @@ protected:
     QDir().mkpath(device + "/Interner Speicher/Documents/Leer");
     paths.SettingsFolder = sltest::MakeFolder("settings");
     paths.TaskFolder = sltest::MakeFolder("tasks");
-    core = std::make_unique<TDevstowCore>(messages, paths, std::make_shared<sl::TFolderDeviceBackend>(QStringList{device}));
+    core = std::make_unique<TDevstowCore>(messages, paths,
+                                          std::make_shared<sl::TFolderDeviceBackend>(QStringList{device}));
     core->LoadDeviceList();
     ASSERT_EQ(core->DeviceCount(), 1);
     ASSERT_TRUE(core->SelectDevice(0));
   }
 
-  static QDateTime Local(int y, int mo, int d, int h, int mi, int s) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
+  static QDateTime Local(int y, int mo, int d, int h, int mi, int s) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+  }
 
   static QStringList Tree(const QString& root) {
     QStringList entries;

@@ -43,9 +43,8 @@ TEST(EngineCommandLine, OptionsAndQuotingSurviveSplitting) {
   const QString line = Quoted("/opt/my engine/stowline") + u' ' + Quoted("/tmp/task one.buj") + u' ' +
                        Quoted("/tmp/t2.buj") + sl::OptionText("force") +
                        sl::OptionValueText("ini", "/home/a b/Stowline.ini") + sl::OptionValueText("logdir", "/x \"y\"");
-  EXPECT_EQ(sl::SplitCommandLine(line),
-            QStringList({"/opt/my engine/stowline", "/tmp/task one.buj", "/tmp/t2.buj", "/force",
-                         "/ini:/home/a b/Stowline.ini", "/logdir:/x \"y\""}));
+  EXPECT_EQ(sl::SplitCommandLine(line), QStringList({"/opt/my engine/stowline", "/tmp/task one.buj", "/tmp/t2.buj",
+                                                     "/force", "/ini:/home/a b/Stowline.ini", "/logdir:/x \"y\""}));
 }
 
 TEST(EngineRun, ExitCodesBecomeMessagesAndResults) {
@@ -78,8 +77,7 @@ TEST(EngineRun, ExitCodesBecomeMessagesAndResults) {
   }
   // The engine got the task path in one piece and could read the task file.
   const QJsonObject last = LastRecord(record);
-  EXPECT_EQ(last["arguments"].toArray().toVariantList(),
-            QVariantList({task, "/force", "/prompt:quiet"}));
+  EXPECT_EQ(last["arguments"].toArray().toVariantList(), QVariantList({task, "/force", "/prompt:quiet"}));
   EXPECT_EQ(last["files"].toObject()[task].toString(), "[T]");
   EXPECT_EQ(ReadFile(record).count('\n'), 6);
 }
@@ -165,7 +163,7 @@ TEST(GetEngineProgram, CurrentFolderThenProgramFolderThenRegistry) {
   EXPECT_EQ(sl::GetEngineProgram(), installed);
   EXPECT_FALSE(platform::registry()
                    .ReadString(platform::RegistryHive::CurrentUser, "Software\\Stowline6", "Program")
-                   .has_value());  // read from the local machine only
+                   .has_value());   // read from the local machine only
   MakeFolder("programs/stowline");  // a folder of that name is no engine
   EXPECT_EQ(sl::GetEngineProgram(), installed);
   QDir(programs + "/stowline").removeRecursively();

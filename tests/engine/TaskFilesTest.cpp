@@ -115,7 +115,8 @@ TEST_F(TaskFiles, ProfileTaskFileNameReplacesForbiddenCharacters) {
       {QStringLiteral("tab\there\x1f"), "/tasks/tb-tab_here_.buj"},
       {"Müller default", "/tasks/tb-Müller default.buj"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ProfileTaskFileName("/tasks/", c.profile), c.expected) << c.profile.toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(ProfileTaskFileName("/tasks/", c.profile), c.expected) << c.profile.toStdString();
   EXPECT_EQ(ProfileTaskFileName("/tasks", "a:b", RestoreTaskExt), "/tasks/tb-a_b.rsj");
 }
 
@@ -133,9 +134,7 @@ TEST_F(TaskFiles, RewritingKeepsEveryForeignKeyValueAndOrder) {
   before.SetText(EngineTaskText());
   const TUnicodeIniFile after = TUnicodeIniFile::CreateForRead(task);
   const TUnicodeIniFile written = TUnicodeIniFile::CreateForRead(fresh);
-  auto owned = [&](const Entry& e) {
-    return e.section == "mail" || written.ValueExists(e.section, e.name);
-  };
+  auto owned = [&](const Entry& e) { return e.section == "mail" || written.ValueExists(e.section, e.name); };
   QList<Entry> kept, remaining;
   for (const Entry& e : Entries(before))
     if (!owned(e)) kept.append(e);
@@ -150,14 +149,17 @@ TEST_F(TaskFiles, RewritingKeepsEveryForeignKeyValueAndOrder) {
   EXPECT_EQ(after.ReadString("Unicode", "Version"), "4.6.3");
 
   // Sections stay in place; new ones follow.
-  const QStringList expectedSections = {"Unicode", "Global", "Mail", "Schedule", "DirFilter", "Dir000", "Dir002", "Dir001"};
+  const QStringList expectedSections = {"Unicode",   "Global", "Mail",   "Schedule",
+                                        "DirFilter", "Dir000", "Dir002", "Dir001"};
   EXPECT_EQ(after.ReadSections(), expectedSections);
 
   // Untouched sections come back as the same UTF-16 text.
   const QByteArray bytes = ReadFile(task);
   ASSERT_TRUE(bytes.startsWith("\xff\xfe"));
-  const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-  EXPECT_TRUE(text.contains(u"[Schedule]\r\nLabel=Zürich €5 \u65e5\u672c\r\nDays=1,2,3\r\n\r\n[DirFilter]")) << text.toStdString();
+  const QString text =
+      QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+  EXPECT_TRUE(text.contains(u"[Schedule]\r\nLabel=Zürich €5 \u65e5\u672c\r\nDays=1,2,3\r\n\r\n[DirFilter]"))
+      << text.toStdString();
   EXPECT_TRUE(text.contains(u"EngineFlag=a = b ; not a comment\r\n"));
 }
 
@@ -224,7 +226,8 @@ TEST_F(TaskFiles, DirFilterWithAndWithoutUserFolders) {
     ASSERT_TRUE(WriteMailBackupTask(file, false, options));
     const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(file);
     QStringList expectedKeys;
-    for (int i = 0; i < c.masks.size(); ++i) expectedKeys.append(QStringLiteral("Mask%1").arg(i, 3, 10, QLatin1Char('0')));
+    for (int i = 0; i < c.masks.size(); ++i)
+      expectedKeys.append(QStringLiteral("Mask%1").arg(i, 3, 10, QLatin1Char('0')));
     expectedKeys.append("Count");
     EXPECT_EQ(ini.ReadSection("DirFilter"), expectedKeys);
     QStringList masks;
@@ -359,8 +362,8 @@ TEST_F(TaskFiles, ReadingBackATask) {
       {"Encrypt=-1\r\nSyncMode=2", kLogChoiceShort, mmNone, false, false, true, false},
   };
   for (const auto& c : cases) {
-    const QString task = WriteFile("case.buj", Utf16WithBom("[Global]\r\n" + c.global +
-                                                            "\r\n[Mail]\r\nSMTP=s\r\nRecipients=a@x.org\r\n"));
+    const QString task = WriteFile(
+        "case.buj", Utf16WithBom("[Global]\r\n" + c.global + "\r\n[Mail]\r\nSMTP=s\r\nRecipients=a@x.org\r\n"));
     TMailBackupOptions options;
     ASSERT_TRUE(ReadMailBackupTask(task, options));
     EXPECT_EQ(options.LogChoice, c.logChoice) << c.global.toStdString();
@@ -432,7 +435,8 @@ TEST_F(TaskFiles, TaskLogNames) {
       {"", "", ""},
   };
   for (const auto& c : cases) {
-    const QString task = WriteFile("tb-p.q.buj", Utf16WithBom("[Global]\r\n" + c.global + "\r\n[Dir000]\r\n" + c.dir000 + "\r\n"));
+    const QString task =
+        WriteFile("tb-p.q.buj", Utf16WithBom("[Global]\r\n" + c.global + "\r\n[Dir000]\r\n" + c.dir000 + "\r\n"));
     EXPECT_EQ(GetTaskLogName(task, TTaskLogRule{logs, false}), c.expected) << c.global.toStdString();
   }
 

@@ -13,8 +13,19 @@ namespace {
 RunResult Sltool(const QStringList& arguments) { return RunProgram(BinaryPath(QStringLiteral("sltool")), arguments); }
 
 QStringList Message(quint16 port) {
-  return {"mail", "--host", "127.0.0.1", "--port", QString::number(port), "--from", "Tool <tool@example.org>",
-          "--to", "a@example.org,b@example.org", "--subject", "Bericht für heute", "--body", "Alles gut – ✓"};
+  return {"mail",
+          "--host",
+          "127.0.0.1",
+          "--port",
+          QString::number(port),
+          "--from",
+          "Tool <tool@example.org>",
+          "--to",
+          "a@example.org,b@example.org",
+          "--subject",
+          "Bericht für heute",
+          "--body",
+          "Alles gut – ✓"};
 }
 
 TEST(SltoolMail, SavesComposesAndSends) {
@@ -42,15 +53,18 @@ TEST(SltoolMail, SavesComposesAndSends) {
 }
 
 TEST(SltoolMail, SendsOverImplicitTlsWithLogin) {
-  TAiosmtpdServer server(QStringLiteral("implicit"), QStringLiteral("PLAIN"), QStringLiteral("tool"), QStringLiteral("secret-pw"));
+  TAiosmtpdServer server(QStringLiteral("implicit"), QStringLiteral("PLAIN"), QStringLiteral("tool"),
+                         QStringLiteral("secret-pw"));
   ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
   const TTestCertificates& certificates = TestCertificates();
   qputenv("SLTEST_SMTP_PASSWORD", "secret-pw");
   qputenv("SLTEST_KEY_PASSWORD", TTestCertificates::kKeyPassword);
-  const RunResult sent = Sltool(Message(server.Port()) + QStringList{
-      "--tls", "implicit", "--cafile", certificates.folder + "/" + certificates.cert,
-      "--cert", certificates.folder + "/" + certificates.cert, "--key", certificates.folder + "/" + certificates.encryptedKey,
-      "--key-password-env", "SLTEST_KEY_PASSWORD", "--user", "tool", "--password-env", "SLTEST_SMTP_PASSWORD"});
+  const RunResult sent =
+      Sltool(Message(server.Port()) +
+             QStringList{"--tls", "implicit", "--cafile", certificates.folder + "/" + certificates.cert, "--cert",
+                         certificates.folder + "/" + certificates.cert, "--key",
+                         certificates.folder + "/" + certificates.encryptedKey, "--key-password-env",
+                         "SLTEST_KEY_PASSWORD", "--user", "tool", "--password-env", "SLTEST_SMTP_PASSWORD"});
   EXPECT_EQ(sent.exitCode, 0) << sent.out.constData() << sent.err.constData();
   ASSERT_EQ(server.Messages().size(), 1);
   EXPECT_TRUE(server.Envelope(0)[QStringLiteral("tls")].toBool());

@@ -24,7 +24,8 @@ const QString kScripts = QStringLiteral(SL_SOURCE_DIR "/tests/mail/");
 QString AiosmtpdPython() {
   static const QString found = [] {
     for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")})
-      if (RunProgram(candidate, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")}).exitCode == 0) return candidate;
+      if (RunProgram(candidate, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")}).exitCode == 0)
+        return candidate;
     return QString();
   }();
   return found;
@@ -32,7 +33,8 @@ QString AiosmtpdPython() {
 
 void RunOpenssl(const QStringList& arguments, const QString& folder) {
   const RunResult result = RunProgram(QStringLiteral("openssl"), arguments, QByteArray(), folder);
-  if (result.exitCode != 0) ADD_FAILURE() << "openssl " << arguments.join(u' ').toStdString() << ": " << result.err.constData();
+  if (result.exitCode != 0)
+    ADD_FAILURE() << "openssl " << arguments.join(u' ').toStdString() << ": " << result.err.constData();
 }
 
 sockaddr_in Loopback(quint16 port) {
@@ -61,21 +63,31 @@ const TTestCertificates& TestCertificates() {
   static const TTestCertificates certificates = [] {
     TTestCertificates made{folder.path(), QStringLiteral("server.crt"), QStringLiteral("server.key"),
                            QStringLiteral("client.key"), QStringLiteral("other.crt")};
-    const QStringList request{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                              QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                              QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                              QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")};
+    const QStringList request{QStringLiteral("req"),
+                              QStringLiteral("-x509"),
+                              QStringLiteral("-newkey"),
+                              QStringLiteral("ec"),
+                              QStringLiteral("-pkeyopt"),
+                              QStringLiteral("ec_paramgen_curve:prime256v1"),
+                              QStringLiteral("-nodes"),
+                              QStringLiteral("-days"),
+                              QStringLiteral("2"),
+                              QStringLiteral("-subj"),
+                              QStringLiteral("/CN=localhost"),
+                              QStringLiteral("-addext"),
+                              QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")};
     RunOpenssl(request + QStringList{"-keyout", made.key, "-out", made.cert}, made.folder);
     RunOpenssl(request + QStringList{"-keyout", "other.key", "-out", made.otherCert}, made.folder);
-    RunOpenssl({"pkey", "-in", made.key, "-aes256", "-passout", QStringLiteral("pass:") + TTestCertificates::kKeyPassword,
-                "-out", made.encryptedKey},
+    RunOpenssl({"pkey", "-in", made.key, "-aes256", "-passout",
+                QStringLiteral("pass:") + TTestCertificates::kKeyPassword, "-out", made.encryptedKey},
                made.folder);
     return made;
   }();
   return certificates;
 }
 
-TAiosmtpdServer::TAiosmtpdServer(const QString& mode, const QString& auth, const QString& user, const QString& password) {
+TAiosmtpdServer::TAiosmtpdServer(const QString& mode, const QString& auth, const QString& user,
+                                 const QString& password) {
   const QString python = AiosmtpdPython();
   if (python.isEmpty()) {
     m_error = QStringLiteral("python3 with aiosmtpd not found (Debian package python3-aiosmtpd)");
@@ -85,8 +97,8 @@ TAiosmtpdServer::TAiosmtpdServer(const QString& mode, const QString& auth, const
   // The server's warnings go to a file: a full pipe would stall it.
   m_process.setStandardErrorFile(m_out.filePath(QStringLiteral("server.err")));
   m_process.start(python, {kScripts + QStringLiteral("smtp_server.py"), QStringLiteral("--out"), m_out.path(),
-                           QStringLiteral("--mode"), mode, QStringLiteral("--auth"), auth, QStringLiteral("--user"), user,
-                           QStringLiteral("--password"), password, QStringLiteral("--cert"),
+                           QStringLiteral("--mode"), mode, QStringLiteral("--auth"), auth, QStringLiteral("--user"),
+                           user, QStringLiteral("--password"), password, QStringLiteral("--cert"),
                            certificates.folder + u'/' + certificates.cert, QStringLiteral("--key"),
                            certificates.folder + u'/' + certificates.key});
   // Ready when it has printed its port; a server that dies or hangs is reported, not awaited.
@@ -98,7 +110,9 @@ TAiosmtpdServer::TAiosmtpdServer(const QString& mode, const QString& auth, const
     output += m_process.readAllStandardOutput();
   }
   if (output.startsWith("PORT ")) m_port = static_cast<quint16>(output.mid(5).trimmed().toUInt());
-  if (m_port == 0) m_error = QStringLiteral("aiosmtpd did not start: ") + QString::fromUtf8(ReadFile(m_out.filePath(QStringLiteral("server.err"))));
+  if (m_port == 0)
+    m_error = QStringLiteral("aiosmtpd did not start: ") +
+              QString::fromUtf8(ReadFile(m_out.filePath(QStringLiteral("server.err"))));
 }
 
 TAiosmtpdServer::~TAiosmtpdServer() {
@@ -161,7 +175,9 @@ void TFakeSmtpServer::Talk(int fd) {
   // as a wrong error instead of a hanging test.
   QElapsedTimer idle;
   idle.start();
-  auto send = [fd](const QByteArray& reply) { ::send(fd, reply.constData(), static_cast<size_t>(reply.size()), MSG_NOSIGNAL); };
+  auto send = [fd](const QByteArray& reply) {
+    ::send(fd, reply.constData(), static_cast<size_t>(reply.size()), MSG_NOSIGNAL);
+  };
   if (m_script.greet) send("220 fake.test ESMTP\r\n");
   while (!m_stop && idle.elapsed() < 10000) {
     pollfd entry{fd, POLLIN, 0};
@@ -198,8 +214,9 @@ void TFakeSmtpServer::Talk(int fd) {
         send("250 2.0.0 ok\r\n");
       } else if (verb == "RCPT") {
         const QByteArray address = line.mid(line.indexOf('<') + 1).chopped(1);
-        send(m_script.rejectedRecipients.contains(address) ? "550 5.1.1 <" + address + ">: Recipient address rejected\r\n"
-                                                           : QByteArray("250 2.1.5 ok\r\n"));
+        send(m_script.rejectedRecipients.contains(address)
+                 ? "550 5.1.1 <" + address + ">: Recipient address rejected\r\n"
+                 : QByteArray("250 2.1.5 ok\r\n"));
       } else if (verb == "DATA") {
         send("354 go ahead\r\n");
         inData = true;
@@ -220,7 +237,8 @@ quint16 ClosedPort() {
 }
 
 QJsonObject SummarizeMail(const QString& path) {
-  const RunResult result = RunProgram(QStringLiteral("python3"), {kScripts + QStringLiteral("summarize_mail.py"), path});
+  const RunResult result =
+      RunProgram(QStringLiteral("python3"), {kScripts + QStringLiteral("summarize_mail.py"), path});
   EXPECT_EQ(result.exitCode, 0) << result.err.constData();
   return QJsonDocument::fromJson(result.out).object();
 }

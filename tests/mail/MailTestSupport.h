@@ -22,7 +22,7 @@ namespace sltest {
 struct TTestCertificates {
   static constexpr const char* kKeyPassword = "Quarry-Test-Key";
   QString folder;
-  QString cert;          // file names inside folder
+  QString cert;  // file names inside folder
   QString key;
   QString encryptedKey;
   QString otherCert;
@@ -39,7 +39,7 @@ public:
   quint16 Port() const { return m_port; }
   QString Error() const { return m_error; }  // empty when the server runs
   QStringList Messages() const;              // paths of the stored messages, in order
-  QJsonObject Envelope(int index) const;      // from, to, authenticated, mechanism, tls
+  QJsonObject Envelope(int index) const;     // from, to, authenticated, mechanism, tls
 
 private:
   QTemporaryDir m_out;
@@ -50,10 +50,10 @@ private:
 
 // A scripted SMTP server on 127.0.0.1 that serves connections one after another.
 struct TFakeSmtpScript {
-  bool greet = true;                  // false: accepts and never says anything
+  bool greet = true;  // false: accepts and never says anything
   QByteArray extensions = "250-fake.test\r\n250-8BITMIME\r\n250 AUTH LOGIN PLAIN\r\n";
   QSet<QByteArray> rejectedRecipients;  // answered with 550
-  bool dropInData = false;            // closes the connection after the first bytes of DATA
+  bool dropInData = false;              // closes the connection after the first bytes of DATA
 };
 
 class TFakeSmtpServer {

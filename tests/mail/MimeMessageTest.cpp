@@ -12,7 +12,9 @@ using sl::TmMailer;
 
 namespace {
 
-QString Normalized(const QJsonValue& text) { return text.toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed(); }
+QString Normalized(const QJsonValue& text) {
+  return text.toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed();
+}
 
 QJsonObject Compose(TmMailer& mailer) {
   const QString path = HomeFolder() + QStringLiteral("/out.eml");
@@ -24,7 +26,7 @@ struct TPartExpectation {
   const char* type;
   const char* charset;  // nullptr: none
   const char* cte;
-  const char* text;     // nullptr: not compared
+  const char* text;  // nullptr: not compared
 };
 
 struct TBodyCase {
@@ -40,7 +42,10 @@ TEST(MimeMessage, BodyFormsCharsetsAndEncodings) {
   const std::vector<TBodyCase> cases{
       {"ascii", sl::ctAscii, {"Grüße", ".zweite"}, {}, {{"text/plain", "iso-8859-1", "8bit", "Grüße\n.zweite"}}},
       {"utf8", sl::ctUtf8, {"Ωmega ✓", "zwei"}, {}, {{"text/plain", "utf-8", "8bit", "Ωmega ✓\nzwei"}}},
-      {"html with text", sl::ctHtml, {"plain für alle"}, {"<p>fett für</p>"},
+      {"html with text",
+       sl::ctHtml,
+       {"plain für alle"},
+       {"<p>fett für</p>"},
        {{"multipart/alternative", nullptr, nullptr, nullptr},
         {"text/plain", "iso-8859-1", "8bit", "plain für alle"},
         {"text/html", "iso-8859-1", "8bit", "<p>fett für</p>"}}},
@@ -122,8 +127,9 @@ TEST(MimeMessage, AttachmentsWithDerivedAndGivenTypes) {
 }
 
 TEST(MimeMessage, HeadersAreEncodedFoldedAndCannotBeInjected) {
-  const QString subject = QStringLiteral("Sicherung fehlgeschlagen: Übertragung der Datei „Jahresbericht 2026“ "
-                                         "nach Köln – bitte prüfen ✓ und erneut starten");
+  const QString subject = QStringLiteral(
+      "Sicherung fehlgeschlagen: Übertragung der Datei „Jahresbericht 2026“ "
+      "nach Köln – bitte prüfen ✓ und erneut starten");
   TmMailer mailer;
   mailer.Subject = subject;
   mailer.From = {QStringLiteral("Müller, Jörg"), QStringLiteral("joerg@example.org")};

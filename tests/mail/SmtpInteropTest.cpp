@@ -43,15 +43,18 @@ void Prepare(TmMailer& mailer, quint16 port, const QString& attachment) {
 struct TModeCase {
   const char* serverMode;
   sl::TSecTransfer secure;
-  const char* mechanism;  // "none": no login
+  const char* mechanism;              // "none": no login
   bool keyPasswordFromEvent = false;  // the constructor's password is wrong, OnSSLPassword knows it
 };
 
 TEST(SmtpInterop, DeliversOverEveryModeAndMechanism) {
   const TModeCase cases[] = {
-      {"plain", sl::stNone, "none"},           {"plain", sl::stExplicit, "LOGIN"},
-      {"starttls", sl::stExplicit, "LOGIN"},   {"starttls", sl::stRequired, "PLAIN"},
-      {"implicit", sl::stImplicit, "CRAM-MD5"}, {"implicit", sl::stImplicit, "CRAM-SHA1", true},
+      {"plain", sl::stNone, "none"},
+      {"plain", sl::stExplicit, "LOGIN"},
+      {"starttls", sl::stExplicit, "LOGIN"},
+      {"starttls", sl::stRequired, "PLAIN"},
+      {"implicit", sl::stImplicit, "CRAM-MD5"},
+      {"implicit", sl::stImplicit, "CRAM-SHA1", true},
   };
   const QString attachment = WriteFile(QStringLiteral("report.log"), "Fehler: keine\nEnde\n");
   const QByteArray plainBase64 = QByteArray('\0' + kUser.toUtf8() + '\0' + kPassword.toUtf8()).toBase64();
@@ -87,8 +90,9 @@ TEST(SmtpInterop, DeliversOverEveryModeAndMechanism) {
     const QJsonArray parts = mail[QStringLiteral("parts")].toArray();
     ASSERT_EQ(parts.size(), 3);
     EXPECT_EQ(parts[1].toObject()[QStringLiteral("charset")].toString(), "utf-8");
-    EXPECT_EQ(parts[1].toObject()[QStringLiteral("text")].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-              QStringLiteral("Zeile eins – äöü\n.punkt\n"));
+    EXPECT_EQ(
+        parts[1].toObject()[QStringLiteral("text")].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+        QStringLiteral("Zeile eins – äöü\n.punkt\n"));
     EXPECT_EQ(parts[2].toObject()[QStringLiteral("filename")].toString(), "report.log");
     EXPECT_EQ(QByteArray::fromHex(parts[2].toObject()[QStringLiteral("hex")].toString().toLatin1()),
               "Fehler: keine\nEnde\n");
@@ -125,7 +129,8 @@ TEST(SmtpInterop, FailuresOfLoginAndCertificates) {
     SCOPED_TRACE(test.name);
     TAiosmtpdServer server(QString::fromLatin1(test.serverMode), QStringLiteral("PLAIN"), kUser, kPassword);
     ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
-    TmMailer mailer(nullptr, certificates.folder, test.root, certificates.cert, certificates.encryptedKey, test.keyPassword);
+    TmMailer mailer(nullptr, certificates.folder, test.root, certificates.cert, certificates.encryptedKey,
+                    test.keyPassword);
     Prepare(mailer, server.Port(), WriteFile(QStringLiteral("a.txt"), "a"));
     mailer.SecureTransfer = QByteArray(test.serverMode) == "implicit" ? sl::stImplicit : sl::stRequired;
     mailer.UserId = kUser;

@@ -57,8 +57,8 @@ TEST(Mailer, SendsOverTheProtocolWithoutLoginWhenThePasswordIsEmpty) {
   const QList<QByteArray> commands = server.Commands();
   EXPECT_EQ(commands.value(0), "EHLO Test");
   EXPECT_EQ(commands.value(1), "MAIL FROM:<from@example.org> BODY=8BITMIME");
-  EXPECT_EQ(WithPrefix(commands, "RCPT"),
-            QList<QByteArray>({"RCPT TO:<to@example.org>", "RCPT TO:<cc@example.org>", "RCPT TO:<bcc@example.orgRSET>"}));
+  EXPECT_EQ(WithPrefix(commands, "RCPT"), QList<QByteArray>({"RCPT TO:<to@example.org>", "RCPT TO:<cc@example.org>",
+                                                             "RCPT TO:<bcc@example.orgRSET>"}));
   EXPECT_TRUE(WithPrefix(commands, "AUTH").isEmpty());
   EXPECT_TRUE(WithPrefix(commands, "RSET").isEmpty());
   EXPECT_EQ(commands.last(), "QUIT");
@@ -179,7 +179,8 @@ TEST(Mailer, TlsRequestedButUnavailableSendsNothing) {
   const TTestCertificates& certificates = TestCertificates();
   // Without certificate files, or with one of them missing, TLS is not available.
   TmMailer plain;
-  TmMailer missingKey(nullptr, certificates.folder, certificates.cert, certificates.cert, QStringLiteral("none.key"), QString());
+  TmMailer missingKey(nullptr, certificates.folder, certificates.cert, certificates.cert, QStringLiteral("none.key"),
+                      QString());
   EXPECT_FALSE(plain.TlsAvailable());
   EXPECT_FALSE(missingKey.TlsAvailable());
   EXPECT_TRUE(TlsMailer()->TlsAvailable());

@@ -49,8 +49,9 @@ TEST(PosixSystemInfo, LanguageFromTheMessageVariablesInOrder) {
 TEST(PosixDesktop, UrlsGoToXdgOpenWithoutAShell) {
   const QString bin = MakeFolder("bin");
   const QString record = HomeFolder() + "/opened.txt";
-  WriteFile("bin/xdg-open", ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record + ".part'\nmv '" + record +
-                             ".part' '" + record + "'\n").toUtf8());
+  WriteFile("bin/xdg-open",
+            ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record + ".part'\nmv '" + record + ".part' '" + record + "'\n")
+                .toUtf8());
   QFile::setPermissions(bin + "/xdg-open", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   ScopedEnv path("PATH", QFile::encodeName(bin) + ":/usr/bin:/bin");
 

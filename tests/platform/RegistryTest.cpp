@@ -26,7 +26,8 @@ TEST(PosixRegistry, HivesAreIniFilesWithKeyPathsAsSections) {
   // The local machine hive lives below STOWLINE_SYSCONFDIR and is separate.
   EXPECT_FALSE(registry.ReadString(RegistryHive::LocalMachine, key, "IniPath").has_value());
   WriteFile(".config/../etc/Stowline6/registry.ini", "[Software\\Stowline6]\nProgram = /opt/stowline \n");
-  EXPECT_EQ(registry.ReadString(RegistryHive::LocalMachine, key, "Program").value_or(""), QStringLiteral("/opt/stowline"));
+  EXPECT_EQ(registry.ReadString(RegistryHive::LocalMachine, key, "Program").value_or(""),
+            QStringLiteral("/opt/stowline"));
 }
 
 }  // namespace

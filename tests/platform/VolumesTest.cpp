@@ -23,15 +23,20 @@ TEST(PosixVolumes, MountTableWithLabelsFromLinks) {
   // A real device node is matched by its device number, whatever the mount calls its source.
   ASSERT_TRUE(QFile::link("/dev/null", byLabel + "/NodeLabel"));
   const QByteArray root = QFile::encodeName(HomeFolder());
-  const QString mountInfo = WriteFile(
-      "mountinfo",
-      "22 1 0:21 / /proc rw,relatime - proc proc rw\n"
-      "30 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
-      "41 30 8:17 / /media/anna/MY\\040STICK rw,nosuid shared:7 master:3 - vfat " + root + "/dev/sdb1 rw\n"
-      "42 30 8:17 /photos /srv/photos rw - vfat " + root + "/dev/sdb1 rw\n"
-      "43 30 8:33 / /mnt/data rw - ext4 " + root + "/dev/sdc1 rw\n"
-      "44 30 0:50 / /mnt/share rw - nfs4 server:/export rw\n"
-      "45 30 1:3 / /mnt/node rw - ext4 /dev/mapper/other rw\n");
+  const QString mountInfo = WriteFile("mountinfo",
+                                      "22 1 0:21 / /proc rw,relatime - proc proc rw\n"
+                                      "30 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+                                      "41 30 8:17 / /media/anna/MY\\040STICK rw,nosuid shared:7 master:3 - vfat " +
+                                          root +
+                                          "/dev/sdb1 rw\n"
+                                          "42 30 8:17 /photos /srv/photos rw - vfat " +
+                                          root +
+                                          "/dev/sdb1 rw\n"
+                                          "43 30 8:33 / /mnt/data rw - ext4 " +
+                                          root +
+                                          "/dev/sdc1 rw\n"
+                                          "44 30 0:50 / /mnt/share rw - nfs4 server:/export rw\n"
+                                          "45 30 1:3 / /mnt/node rw - ext4 /dev/mapper/other rw\n");
 
   const QList<platform::MountedVolume> volumes = platform::posix::ReadMountedVolumes(mountInfo, byLabel);
   QStringList seen;

@@ -23,7 +23,9 @@ TEST(SltoolAes, EncryptDecryptVerifyAndModes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.password.size());
     const QString out = home + "/enc.bin";
-    ASSERT_EQ(Sltool(QStringList{"aes", "encrypt", "--password", c.password} + c.modeArgs + QStringList{in, out}).exitCode, 0);
+    ASSERT_EQ(
+        Sltool(QStringList{"aes", "encrypt", "--password", c.password} + c.modeArgs + QStringList{in, out}).exitCode,
+        0);
     EXPECT_EQ(ReadFile(out).size(), plain.size() + 4 * (c.decryptMode + 1) + 2 + 10);
     const QString mode = QString::number(c.decryptMode);
     EXPECT_EQ(Sltool({"aes", "decrypt", "--password", c.password, "--mode", mode, out, home + "/dec.bin"}).exitCode, 0);
@@ -38,7 +40,8 @@ TEST(SltoolAes, FailuresExitOneAndLeaveNoOutput) {
   ASSERT_EQ(Sltool({"aes", "encrypt", "--password", "pw", in, home + "/enc"}).exitCode, 0);
   const QByteArray encrypted = ReadFile(home + "/enc");
 
-  const RunResult wrong = Sltool({"aes", "decrypt", "--password", "other", "--mode", "1", home + "/enc", home + "/out"});
+  const RunResult wrong =
+      Sltool({"aes", "decrypt", "--password", "other", "--mode", "1", home + "/enc", home + "/out"});
   EXPECT_EQ(wrong.exitCode, 1);
   EXPECT_FALSE(QFile::exists(home + "/out"));
 

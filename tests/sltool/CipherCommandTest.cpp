@@ -28,8 +28,9 @@ TEST(SltoolCipher, UndecipherableGivesEmptyLineAndBadArgumentsUsage) {
   const RunResult garbage = Sltool({"cipher", "decrypt", "not~ascii85"});
   EXPECT_EQ(garbage.exitCode, 0);
   EXPECT_EQ(garbage.out, "\n");
-  for (const QStringList& args : {QStringList{"cipher"}, QStringList{"cipher", "encrypt"},
-                                  QStringList{"cipher", "encrypt", "x", "zero"}, QStringList{"cipher", "decrypt", "a", "b"}}) {
+  for (const QStringList& args :
+       {QStringList{"cipher"}, QStringList{"cipher", "encrypt"}, QStringList{"cipher", "encrypt", "x", "zero"},
+        QStringList{"cipher", "decrypt", "a", "b"}}) {
     const RunResult wrong = Sltool(args);
     EXPECT_EQ(wrong.exitCode, 2) << args.join(u' ').toStdString();
     EXPECT_TRUE(wrong.err.contains("usage:") || wrong.err.contains("length"));

@@ -11,10 +11,11 @@ namespace {
 
 // An engine command line as the programs build it comes apart into the intended arguments.
 TEST(SltoolCmdline, EngineCommandLinesSplitIntoTheirParts) {
-  const QString line = sl::QuoteIfBlank("/opt/Stow line/stowline") + u' ' + sl::QuoteIfBlank("/home/a/my tasks/Mail.buj") +
-                       u' ' + sl::QuoteIfBlank("/home/a/t.buj") + sl::OptionValueText("startapp", "mailcove") +
-                       sl::OptionValueText("prompt", "delay") + sl::OptionValueText("wait", 5) +
-                       sl::OptionValueText("ini", "/home/a/Set \"x\"/Stowline.ini") + sl::OptionText("force");
+  const QString line = sl::QuoteIfBlank("/opt/Stow line/stowline") + u' ' +
+                       sl::QuoteIfBlank("/home/a/my tasks/Mail.buj") + u' ' + sl::QuoteIfBlank("/home/a/t.buj") +
+                       sl::OptionValueText("startapp", "mailcove") + sl::OptionValueText("prompt", "delay") +
+                       sl::OptionValueText("wait", 5) + sl::OptionValueText("ini", "/home/a/Set \"x\"/Stowline.ini") +
+                       sl::OptionText("force");
   const RunResult result = RunProgram(BinaryPath("sltool"), {"cmdline", line});
   ASSERT_EQ(result.exitCode, 0) << result.err.constData();
   EXPECT_EQ(QString::fromUtf8(result.out),

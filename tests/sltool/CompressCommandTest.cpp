@@ -27,7 +27,9 @@ TEST(SltoolCompress, GZipAndZipKeepNameTimeAndContents) {
   ASSERT_EQ(gzip.exitCode, 0) << gzip.err.constData();
   EXPECT_TRUE(gzip.out.startsWith("ratio ") && gzip.out.endsWith(" %\n")) << gzip.out.constData();
   EXPECT_EQ(QFileInfo(gz).lastModified().toUTC(), time);
-  EXPECT_TRUE(ReadFile(gz).mid(32).startsWith("Gr\xFC\xDF" "e.txt"));
+  EXPECT_TRUE(
+      ReadFile(gz).mid(32).startsWith("Gr\xFC\xDF"
+                                      "e.txt"));
   EXPECT_EQ(RunProgram("gzip", {"-dc", gz}).out, data);
 
   for (const bool store : {false, true}) {

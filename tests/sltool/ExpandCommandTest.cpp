@@ -31,9 +31,9 @@ TEST(SltoolExpand, DateTimeCountersPathAndVolume) {
 }
 
 TEST(SltoolExpand, RejectsBadArguments) {
-  for (const QStringList& arguments : {QStringList{"expand"}, QStringList{"expand", "--now", "yesterday", "x"},
-                                       QStringList{"expand", "--counter", "many", "x"},
-                                       QStringList{"expand", "a", "b"}}) {
+  for (const QStringList& arguments :
+       {QStringList{"expand"}, QStringList{"expand", "--now", "yesterday", "x"},
+        QStringList{"expand", "--counter", "many", "x"}, QStringList{"expand", "a", "b"}}) {
     const RunResult result = Sltool(arguments);
     EXPECT_EQ(result.exitCode, 2) << arguments.join(u' ').toStdString();
     EXPECT_TRUE(result.out.isEmpty());

@@ -46,12 +46,30 @@ TEST(SltoolTask, ShowPrintsWhatTheMailToolReadsBack) {
   const RunResult shown = Sltool({"task", "show", task});
   ASSERT_EQ(shown.exitCode, 0) << shown.err.constData();
   const QStringList expected = {
-      "Note=\"Anna's\" mail", "DriveId=Drv?", "Compress=1", "SendMail=2",
-      "Mail.SMTP=smtp.example.org", "Mail.Port=465", "Mail.Username=anna", "Mail.Password=set",
-      "Mail.Sender=", "Mail.ReplyTo=", "Mail.Recipients=a@x.org,#b@x.org", "Mail.Subject=",
-      "Mail.UseTLS=3", "Mail.AttachLog=0", "Mail.AsZip=1", "Mail.Encrypt=empty",
-      "Mail.Attachments=/a.txt,/b.txt", "Encrypt=1", "FixPassword=1", "Password=set",
-      "LogFile=2", "SyncMode=1", "UseRecycler=1", "LogName=" + logs + "/tb-p.log",
+      "Note=\"Anna's\" mail",
+      "DriveId=Drv?",
+      "Compress=1",
+      "SendMail=2",
+      "Mail.SMTP=smtp.example.org",
+      "Mail.Port=465",
+      "Mail.Username=anna",
+      "Mail.Password=set",
+      "Mail.Sender=",
+      "Mail.ReplyTo=",
+      "Mail.Recipients=a@x.org,#b@x.org",
+      "Mail.Subject=",
+      "Mail.UseTLS=3",
+      "Mail.AttachLog=0",
+      "Mail.AsZip=1",
+      "Mail.Encrypt=empty",
+      "Mail.Attachments=/a.txt,/b.txt",
+      "Encrypt=1",
+      "FixPassword=1",
+      "Password=set",
+      "LogFile=2",
+      "SyncMode=1",
+      "UseRecycler=1",
+      "LogName=" + logs + "/tb-p.log",
   };
   EXPECT_EQ(QString::fromUtf8(shown.out), expected.join(u'\n') + u'\n');
 

@@ -13,7 +13,9 @@ const HResult kNotFound = HResultFromWin32(platform::kErrorNotFound);
 class FakeStream final : public TContentStream {
 public:
   explicit FakeStream(const TFakeDeviceBackend::TFakeObject& object)
-      : m_data(object.Contents), m_failAfter(object.FailAfter), m_readError(object.ReadError),
+      : m_data(object.Contents),
+        m_failAfter(object.FailAfter),
+        m_readError(object.ReadError),
         m_end(object.EndAfter >= 0 ? std::min<qint64>(object.EndAfter, m_data.size()) : m_data.size()) {}
 
   std::uint32_t Read(void* buffer, std::int64_t count, std::int64_t& done) override {
@@ -23,7 +25,7 @@ public:
     return got < 0 ? (error ? error : platform::kErrorReadFault) : 0;
   }
 
- private:
+private:
   qint64 ReadSome(char* buffer, qint64 count, std::uint32_t* error) {
     if (m_failAfter >= 0 && m_position >= m_failAfter) {
       if (error) *error = m_readError;

@@ -21,9 +21,7 @@ const char kWords[] = "the quick brown fox jumps over a lazy dog while backups r
 
 void FillGenerated(TGenerated kind, std::uint64_t seed, std::int64_t offset, char* buffer, std::int64_t count) {
   switch (kind) {
-    case TGenerated::Zeros:
-      std::memset(buffer, 0, size_t(count));
-      return;
+    case TGenerated::Zeros: std::memset(buffer, 0, size_t(count)); return;
     case TGenerated::Text:
       // Words in an order that changes every 64 bytes, so deflate finds matches but not only.
       for (std::int64_t i = 0; i < count; ++i) {

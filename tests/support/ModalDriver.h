@@ -37,8 +37,9 @@ private:
     if (m_next >= static_cast<int>(m_acts.size())) return;
     // Marked until it closes, so that the same dialog shown again counts anew.
     dialog->setProperty(kHandled, true);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] { dialog->setProperty(kHandled, false); },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        dialog, &QDialog::finished, dialog, [dialog] { dialog->setProperty(kHandled, false); },
+        Qt::SingleShotConnection);
     auto act = m_acts[m_next++];
     if (act) act(dialog);
   }

@@ -13,8 +13,10 @@ public:
     qputenv(name, value);
   }
   ~ScopedEnv() {
-    if (m_had) qputenv(m_name, m_old);
-    else qunsetenv(m_name);
+    if (m_had)
+      qputenv(m_name, m_old);
+    else
+      qunsetenv(m_name);
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;

@@ -15,8 +15,8 @@ QString WriteFile(const QString& relative, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);
 
 // Paths of built programs.
-QString BinaryPath(const QString& name);   // <build>/bin/name
-QString StandInEnginePath();               // <build>/tests/standin/stowline
+QString BinaryPath(const QString& name);  // <build>/bin/name
+QString StandInEnginePath();              // <build>/tests/standin/stowline
 
 struct RunResult {
   int exitCode = -1;
@@ -24,8 +24,8 @@ struct RunResult {
   QByteArray err;
 };
 // Runs a program with arguments (no shell), optional standard input, waits up to 60 s.
-RunResult RunProgram(const QString& program, const QStringList& arguments,
-                     const QByteArray& input = QByteArray(), const QString& workDir = QString());
+RunResult RunProgram(const QString& program, const QStringList& arguments, const QByteArray& input = QByteArray(),
+                     const QString& workDir = QString());
 // Runs python3 -c script with arguments.
 RunResult RunPython(const QString& script, const QStringList& arguments = {});
 

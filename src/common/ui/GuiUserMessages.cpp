@@ -17,13 +17,12 @@ TMsgResult GuiUserMessages::ShowMessage(const TMsgRequest& request) {
                         request.type, main);
 }
 
-int GuiUserMessages::Choice(const QString& caption, const QString& text, const QStringList& options,
-                            int defaultIndex) {
+int GuiUserMessages::Choice(const QString& caption, const QString& text, const QStringList& options, int defaultIndex) {
   if (options.isEmpty()) return -1;
   QWidget* main = m_mainWindow ? m_mainWindow : DefaultMainWindow();
   TSelectDialog dialog(main);
-  const int result = dialog.Execute(kDefaultPos, caption, QString(), defaultIndex, 0, QString(), options, mtConfirm,
-                                    text);
+  const int result =
+      dialog.Execute(kDefaultPos, caption, QString(), defaultIndex, 0, QString(), options, mtConfirm, text);
   return result < 0 ? -1 : (result & 0xFF);
 }
 

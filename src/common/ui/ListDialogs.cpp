@@ -319,8 +319,7 @@ void TEditHistListDialog::MoveSelected(int direction) {
   for (int step = 0; step < count; ++step) {
     const int i = direction < 0 ? step : count - 1 - step;
     const int target = i + direction;
-    if (!m_list->item(i)->isSelected() || target < 0 || target >= count || m_list->item(target)->isSelected())
-      continue;
+    if (!m_list->item(i)->isSelected() || target < 0 || target >= count || m_list->item(target)->isSelected()) continue;
     QListWidgetItem* item = m_list->takeItem(i);
     m_list->insertItem(target, item);
     item->setSelected(true);
@@ -367,8 +366,10 @@ int TSelectDialog::Execute(QPoint position, const QString& title, const QString&
   auto* top = new QHBoxLayout;
   if (type != mtHint) {
     QStyle::StandardPixmap pixmap = QStyle::SP_MessageBoxInformation;
-    if (type == mtWarning) pixmap = QStyle::SP_MessageBoxWarning;
-    else if (type == mtError || type == mtErrorOkCancel || type == mtErrorRetry) pixmap = QStyle::SP_MessageBoxCritical;
+    if (type == mtWarning)
+      pixmap = QStyle::SP_MessageBoxWarning;
+    else if (type == mtError || type == mtErrorOkCancel || type == mtErrorRetry)
+      pixmap = QStyle::SP_MessageBoxCritical;
     else if (type == mtConfirm || type == mtConfirmCancel || type == mtConfirmYesNoCancel)
       pixmap = QStyle::SP_MessageBoxQuestion;
     auto* icon = new QLabel(this);
@@ -525,8 +526,10 @@ TSelectFromListDialog::TSelectFromListDialog(QWidget* parent) : QDialog(parent) 
     m_list->setCurrentRow(row + 1);
   });
   connect(m_list, &QListWidget::itemDoubleClicked, this, [this] {
-    if (m_options & loEdit) m_change->click();
-    else done(mrOk);
+    if (m_options & loEdit)
+      m_change->click();
+    else
+      done(mrOk);
   });
   InstallHintKey(this);
 }
@@ -568,7 +571,7 @@ void TSelectFromListDialog::RemoveSelected() {
   const QList<QListWidgetItem*> selected = m_list->selectedItems();
   if (selected.isEmpty()) return;
   const QString question = selected.size() == 1 ? DialogsTr("Remove item: \"%1\"?").arg(selected.first()->text())
-                                                 : DialogsTr("Remove all selected items?");
+                                                : DialogsTr("Remove all selected items?");
   if (!Confirm(m_remove, question)) return;
   qDeleteAll(selected);
 }

@@ -123,12 +123,12 @@ class TSelectFromListDialog : public QDialog {
   Q_OBJECT
 public:
   enum TOption {
-    loPrompt = 1,      // a "Prompt" button (result 6)
-    loEdit = 2,        // the "Edit items" group; double click edits instead of confirming
-    loMove = 4,        // the "Move item" group
-    loMultiSelect = 8, // several entries; the text joins them with "|"
-    loRemoveAll = 16,  // a "Remove all" button
-    loNoConfirm = 32,  // no confirmation questions
+    loPrompt = 1,       // a "Prompt" button (result 6)
+    loEdit = 2,         // the "Edit items" group; double click edits instead of confirming
+    loMove = 4,         // the "Move item" group
+    loMultiSelect = 8,  // several entries; the text joins them with "|"
+    loRemoveAll = 16,   // a "Remove all" button
+    loNoConfirm = 32,   // no confirmation questions
   };
   using TCheck = std::function<bool(const QString&)>;
   using TConvert = std::function<QString(const QString&)>;
@@ -139,9 +139,8 @@ public:
   // and text the selected entry (or the joined selection, or empty). defaultList is the
   // default entries as "|"-delimited text ("Default" restores them).
   int Execute(QPoint position, const QString& title, const TCheck& check, bool showCancel, QString& text,
-              QStringList& list, const QString& defaultList = QString(), const TConvert& convert = {},
-              int columns = 1, int options = 0, const QString& hint = QString(),
-              const QString& description = QString());
+              QStringList& list, const QString& defaultList = QString(), const TConvert& convert = {}, int columns = 1,
+              int options = 0, const QString& hint = QString(), const QString& description = QString());
 
   QListWidget* List() const { return m_list; }
   // The actions of the buttons, also for tests.

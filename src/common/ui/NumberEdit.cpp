@@ -136,8 +136,10 @@ bool TNumUpDown::eventFilter(QObject* watched, QEvent* event) {
 void TNumUpDown::Step(Half half) {
   if (half == hNone) return;
   if (m_edit) m_edit->IncrementValue(half == hUp ? m_increment : -qint64(m_increment));
-  if (half == hUp) Q_EMIT UpClicked();
-  else Q_EMIT DownClicked();
+  if (half == hUp)
+    Q_EMIT UpClicked();
+  else
+    Q_EMIT DownClicked();
 }
 
 void TNumUpDown::mousePressEvent(QMouseEvent* event) {
@@ -151,7 +153,8 @@ void TNumUpDown::mouseReleaseEvent(QMouseEvent* event) {
   m_pressed = hNone;
   update();
   // Only a release over the half that was pressed counts.
-  if (pressed != hNone && rect().contains(event->position().toPoint()) && HalfAt(event->position().toPoint()) == pressed)
+  if (pressed != hNone && rect().contains(event->position().toPoint()) &&
+      HalfAt(event->position().toPoint()) == pressed)
     Step(pressed);
 }
 
@@ -172,8 +175,10 @@ void TNumUpDown::paintEvent(QPaintEvent*) {
     QStyleOptionButton button;
     button.initFrom(this);
     button.rect = halves[i];
-    if (m_pressed == (i == 0 ? hUp : hDown)) button.state |= QStyle::State_Sunken;
-    else button.state |= QStyle::State_Raised;
+    if (m_pressed == (i == 0 ? hUp : hDown))
+      button.state |= QStyle::State_Sunken;
+    else
+      button.state |= QStyle::State_Raised;
     style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &button, &painter, this);
     QStyleOption arrow;
     arrow.initFrom(this);

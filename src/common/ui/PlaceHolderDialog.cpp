@@ -61,15 +61,15 @@ TPlaceHolderDialog::TPlaceHolderDialog(QWidget* parent) : QDialog(parent) {
   BuildPage(pDate, DialogsTr("Date and time"), date);
   BuildPage(pTime, DialogsTr("Time"),
             Tr({"Time (000000 .. 235959)", "Hour (00 .. 23)", "Minute (00 .. 59)", "Alternating days:",
-                "Alternating weeks:", "Alternating months:", "Alternating years:", "Alternating versions:",
-                "User name", "Computer name", "Volume name of source", "Backup mode", "Other"}));
+                "Alternating weeks:", "Alternating months:", "Alternating years:", "Alternating versions:", "User name",
+                "Computer name", "Volume name of source", "Backup mode", "Other"}));
   BuildPage(pPath, DialogsTr("File path:"),
             Tr({"My Documents", "Application data", "User profile", "Desktop", "Favorites", "Program files",
                 "Stowline path", "User name", "Computer name", "Other environment variables"}));
-  BuildPage(pSystem, DialogsTr("System"),
-            Tr({"User application data", "User local application data", "All users profile", "Public files",
-                "Program files", "Common program files", "Program files (x86)", "Common program files (x86)",
-                "Program data"}));
+  BuildPage(
+      pSystem, DialogsTr("System"),
+      Tr({"User application data", "User local application data", "All users profile", "Public files", "Program files",
+          "Common program files", "Program files (x86)", "Common program files (x86)", "Program data"}));
   BuildPage(pMail, DialogsTr("Mail subject"),
             Tr({"Task name", "User name", "Computer name", "Start time of action", "End time of action",
                 "Duration of action", "Status of action"}));
@@ -132,10 +132,14 @@ void TPlaceHolderDialog::ItemClicked(TPage page, int item) {
     ShowPage(target);
     if (QAbstractButton* button = m_page[target].items->button(index)) button->setChecked(true);
   };
-  if (page == pDate && item == last) select(pTime, 0);
-  else if (page == pTime && item == last) select(pDate, 0);
-  else if (page == pPath && item == last) select(pSystem, 0);
-  else if ((page == pExtBefore || page == pExtAfter) && item == 0) select(pDate, 0);
+  if (page == pDate && item == last)
+    select(pTime, 0);
+  else if (page == pTime && item == last)
+    select(pDate, 0);
+  else if (page == pPath && item == last)
+    select(pSystem, 0);
+  else if ((page == pExtBefore || page == pExtAfter) && item == 0)
+    select(pDate, 0);
 }
 
 void TPlaceHolderDialog::ChooseItem(int item) {

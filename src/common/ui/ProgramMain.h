@@ -17,10 +17,10 @@ namespace sl {
 using TProgramRun = std::function<int(const QStringList& arguments)>;
 
 struct TProgramDefinition {
-  QString Name;                 // "devstow": catalogue domain, settings and version texts
-  QStringList ExtraDomains;     // catalogues besides the program's, "Units" and "dialogs"
-  TProgramRun RunHeadless;      // called with a QCoreApplication in place
-  TProgramRun RunWindow;        // called with a QApplication in place
+  QString Name;              // "devstow": catalogue domain, settings and version texts
+  QStringList ExtraDomains;  // catalogues besides the program's, "Units" and "dialogs"
+  TProgramRun RunHeadless;   // called with a QCoreApplication in place
+  TProgramRun RunWindow;     // called with a QApplication in place
 };
 
 int RunProgram(int argc, char** argv, const TProgramDefinition& program);

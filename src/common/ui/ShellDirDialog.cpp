@@ -39,9 +39,7 @@
 namespace sl {
 namespace {
 
-QString WithDelimiter(const QString& folder) {
-  return folder.endsWith(u'/') ? folder : folder + u'/';
-}
+QString WithDelimiter(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
 
 QString WithoutDelimiter(QString folder) {
   while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
@@ -85,13 +83,17 @@ void DeleteInto(const QString& folder, const std::function<std::uint32_t(const Q
   }
   for (const QFileInfo& link : dir.entryInfoList(QDir::Dirs | all)) {
     if (!link.isSymLink()) continue;
-    if (removeFile(link.absoluteFilePath()) == 0) ++result.files;
-    else ++result.failures, allGone = false;
+    if (removeFile(link.absoluteFilePath()) == 0)
+      ++result.files;
+    else
+      ++result.failures, allGone = false;
   }
   if (!allGone) return;
   platform::ApplyFileAttributes(folder, 0);
-  if (QDir().rmdir(folder)) ++result.folders;
-  else ++result.failures;
+  if (QDir().rmdir(folder))
+    ++result.folders;
+  else
+    ++result.failures;
 }
 
 }  // namespace
@@ -181,9 +183,7 @@ TShellDirDialog::TShellDirDialog(QWidget* parent) : QDialog(parent) {
   m_splitter->setChildrenCollapsible(false);
   m_files->hide();
   layout->addWidget(m_splitter, 1);
-  connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-    SelectionChanged();
-  });
+  connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { SelectionChanged(); });
   // The chosen folder is selected again once its parent has been read.
   connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
     if (!m_active) return;
@@ -264,10 +264,10 @@ TShellDirDialog::TShellDirDialog(QWidget* parent) : QDialog(parent) {
   const struct {
     const char* keys;
     std::function<void()> action;
-  } keys[] = {{"Ctrl+C", [this] { SetRoot(rtComputer); }},  {"Ctrl+D", [this] { SetRoot(rtDocuments); }},
-              {"Ctrl+H", [this] { GoToDefaultFolder(); }},  {"Ctrl+N", [this] { CreateFolderClick(); }},
-              {"Ctrl+T", [this] { SetRoot(rtDesktop); }},   {"Ctrl+U", [this] { OneFolderUp(); }},
-              {"Ctrl+W", [this] { SetRoot(rtNetwork); }},   {"F5", [this] { RefreshSelected(); }}};
+  } keys[] = {{"Ctrl+C", [this] { SetRoot(rtComputer); }}, {"Ctrl+D", [this] { SetRoot(rtDocuments); }},
+              {"Ctrl+H", [this] { GoToDefaultFolder(); }}, {"Ctrl+N", [this] { CreateFolderClick(); }},
+              {"Ctrl+T", [this] { SetRoot(rtDesktop); }},  {"Ctrl+U", [this] { OneFolderUp(); }},
+              {"Ctrl+W", [this] { SetRoot(rtNetwork); }},  {"F5", [this] { RefreshSelected(); }}};
   for (const auto& key : keys) {
     auto* action = new QAction(this);
     action->setShortcut(QKeySequence(QString::fromLatin1(key.keys)));
@@ -327,7 +327,8 @@ void TShellDirDialog::SaveToIni() const {
     ini.WriteInteger(m_section, QStringLiteral("Top"), y());
     ini.WriteInteger(m_section, QStringLiteral("Left"), x());
     ini.WriteInteger(m_section, QStringLiteral("Height"), height());
-    ini.WriteInteger(m_section, QStringLiteral("DirWidth"), m_tree->width() > 0 && m_tree->isVisible() ? m_tree->width() : m_dirWidth);
+    ini.WriteInteger(m_section, QStringLiteral("DirWidth"),
+                     m_tree->width() > 0 && m_tree->isVisible() ? m_tree->width() : m_dirWidth);
     ini.WriteInteger(m_section, QStringLiteral("FileWidth"), m_files->isVisible() ? m_files->width() : m_fileWidth);
     ini.WriteBool(m_section, QStringLiteral("Fileview"), m_showFiles->isChecked());
     ini.UpdateFile();
@@ -375,7 +376,8 @@ void TShellDirDialog::showEvent(QShowEvent* event) {
   const QString text = m_combo->Text();
   if (!text.isEmpty() && QFileInfo(text).isDir()) SelectInTree(text);
   m_keepInView = true;
-  QTimer::singleShot(0, this, [this] { m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter); });
+  QTimer::singleShot(0, this,
+                     [this] { m_tree->scrollTo(m_tree->currentIndex(), QAbstractItemView::PositionAtCenter); });
   QTimer::singleShot(2000, this, [this] { m_keepInView = false; });
 }
 
@@ -564,8 +566,10 @@ void TShellDirDialog::DeleteFolderClick() {
   OneFolderUp();
   if (choice == 1) {
     const std::uint32_t error = platform::MoveToTrash(folder);
-    if (error == 0) Message(mtInformation, DialogsTr("%1 moved to Recycle Bin!").arg(folder));
-    else Message(mtError, DialogsTr("Error deleting directory:\n%1!").arg(folder) + u'\n' + SystemErrorText(error));
+    if (error == 0)
+      Message(mtInformation, DialogsTr("%1 moved to Recycle Bin!").arg(folder));
+    else
+      Message(mtError, DialogsTr("Error deleting directory:\n%1!").arg(folder) + u'\n' + SystemErrorText(error));
   } else {
     const TDeleteTreeResult result = DeleteDirectoryTree(folder);
     if (result.failures == 0)
@@ -594,7 +598,8 @@ void TShellDirDialog::Confirm() {
 
 bool TShellDirDialog::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (watched == m_tree->viewport() && (type == QEvent::MouseButtonPress || type == QEvent::Wheel)) m_keepInView = false;
+  if (watched == m_tree->viewport() && (type == QEvent::MouseButtonPress || type == QEvent::Wheel))
+    m_keepInView = false;
   return QDialog::eventFilter(watched, event);
 }
 

@@ -122,7 +122,7 @@ private:
   QLabel* m_free;
   QPushButton* m_ok;
   int m_dirWidth = 320, m_fileWidth = 340;
-  QString m_navigated;     // the folder the last navigation went to
+  QString m_navigated;  // the folder the last navigation went to
   bool m_selecting = false;
   bool m_keepInView = false;  // the chosen folder is kept in view while the tree fills
   bool m_active = false;

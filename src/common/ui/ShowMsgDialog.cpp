@@ -149,8 +149,8 @@ void TShowMsgDialog::Prepare(const QString& text, int timeoutSeconds, int defaul
   const int defaultButton = DefaultButton(type, defaultIndex, static_cast<int>(defs.size()));
   auto* row = static_cast<QHBoxLayout*>(m_buttonRow->layout());
   for (int i = 0; i < static_cast<int>(defs.size()); ++i) {
-    auto* button = new QPushButton(style()->standardIcon(GlyphOf(defs[i].result), nullptr, this), defs[i].caption,
-                                   m_buttonRow);
+    auto* button =
+        new QPushButton(style()->standardIcon(GlyphOf(defs[i].result), nullptr, this), defs[i].caption, m_buttonRow);
     button->setMinimumWidth(90);
     button->setAutoDefault(false);
     button->setDefault(i == defaultButton);

@@ -123,8 +123,8 @@ sl::TFilterMode TFilterDialog::ChosenMode() const {
   return sl::fmOff;
 }
 
-bool TFilterDialog::Execute(QPoint position, const QString& title, const QString& groupCaption,
-                            sl::TTextFilter& filter, bool showEditButton, bool showRegExp) {
+bool TFilterDialog::Execute(QPoint position, const QString& title, const QString& groupCaption, sl::TTextFilter& filter,
+                            bool showEditButton, bool showRegExp) {
   m_filter = &filter;
   if (!title.isEmpty()) setWindowTitle(title);
   gbFilter->setTitle(groupCaption);
@@ -137,7 +137,9 @@ bool TFilterDialog::Execute(QPoint position, const QString& title, const QString
   ShowHistory();
   cbFilter->setEditText(expression);
   RegExpCB->setChecked(filter.Regular());
-  (filter.Mode() == sl::fmInclude ? IncMaskBtn : filter.Mode() == sl::fmExclude ? ExcMaskBtn : NoMaskBtn)
+  (filter.Mode() == sl::fmInclude   ? IncMaskBtn
+   : filter.Mode() == sl::fmExclude ? ExcMaskBtn
+                                    : NoMaskBtn)
       ->setChecked(true);
   UpdateControls();
   sl::PlaceDialog(this, position, parentWidget());
@@ -165,15 +167,19 @@ void TFilterDialog::ModeClicked() {
 
 void TFilterDialog::RegExpClicked(bool checked) {
   const QString text = cbFilter->currentText();
-  if (checked && text.compare(QStringLiteral("*"), Qt::CaseInsensitive) == 0) cbFilter->setEditText(QStringLiteral("."));
-  else if (!checked && text == QStringLiteral(".")) cbFilter->setEditText(QStringLiteral("*"));
+  if (checked && text.compare(QStringLiteral("*"), Qt::CaseInsensitive) == 0)
+    cbFilter->setEditText(QStringLiteral("."));
+  else if (!checked && text == QStringLiteral("."))
+    cbFilter->setEditText(QStringLiteral("*"));
   UpdateControls();
 }
 
 void TFilterDialog::EvalClicked() {
   const QString text = cbFilter->currentText();
-  if (AndBtn->isChecked() && !text.startsWith(u'+')) cbFilter->setEditText(u'+' + text);
-  else if (OrBtn->isChecked() && text.startsWith(u'+')) cbFilter->setEditText(text.mid(1));
+  if (AndBtn->isChecked() && !text.startsWith(u'+'))
+    cbFilter->setEditText(u'+' + text);
+  else if (OrBtn->isChecked() && text.startsWith(u'+'))
+    cbFilter->setEditText(text.mid(1));
 }
 
 void TFilterDialog::HistoryPicked(int index) {

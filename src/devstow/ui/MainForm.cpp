@@ -48,8 +48,8 @@ namespace {
 
 QString Tr(const char* text) { return SL_TR("devstow", text); }
 
-constexpr int kObjectRole = Qt::UserRole;      // object index of a node or file
-constexpr int kPlaceholderNode = -2;           // the empty child that makes a node expandable
+constexpr int kObjectRole = Qt::UserRole;  // object index of a node or file
+constexpr int kPlaceholderNode = -2;       // the empty child that makes a node expandable
 
 // The icon of a file by the image index of its content type.
 QIcon ContentIcon(const QStyle* style, int imageIndex) {
@@ -185,9 +185,7 @@ TMainForm::TMainForm(const TDevstowPaths& paths, const QStringList& arguments, s
   SetRunning(false);
 }
 
-TMainForm::~TMainForm() {
-  m_core->Log().SetWatcher({});
-}
+TMainForm::~TMainForm() { m_core->Log().SetWatcher({}); }
 
 // --- building ---------------------------------------------------------------------------
 
@@ -225,7 +223,8 @@ QWidget* TMainForm::BuildDevicePanel() {
   info->setColumnStretch(1, 1);
   layout->addWidget(gbDevice);
 
-  connect(lbDevices, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { DeviceClick(lbDevices->row(item)); });
+  connect(lbDevices, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { DeviceClick(lbDevices->row(item)); });
   connect(bbRefresh, &QToolButton::clicked, this, &TMainForm::RefreshDevices);
   return panel;
 }
@@ -339,7 +338,8 @@ QWidget* TMainForm::BuildSettingsPanel() {
   auto* slot = new QGroupBox(Tr("Time slot"), panel);
   auto* slotLayout = new QGridLayout(slot);
   cbTimeSlot = new QComboBox(slot);
-  for (const char* mode : {"All", "All since", "All before", "Time period", "Today from", "Not older than", "Older than"})
+  for (const char* mode :
+       {"All", "All since", "All before", "Time period", "Today from", "Not older than", "Older than"})
     cbTimeSlot->addItem(Tr(mode));
   laFrom = new QLabel(Tr("from:"), slot);
   laTo = new QLabel(Tr("to:"), slot);
@@ -442,7 +442,8 @@ void TMainForm::ConnectConfigControls() {
     ConfigControlChanged();
   });
   if (edDestDir->lineEdit())
-    connect(edDestDir->lineEdit(), &QLineEdit::cursorPositionChanged, this, [this](int, int now) { m_destCaret = now; });
+    connect(edDestDir->lineEdit(), &QLineEdit::cursorPositionChanged, this,
+            [this](int, int now) { m_destCaret = now; });
   connect(cbTimeSlot, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (m_loading) return;
     m_core->Config().TimeSlot.Mode = index;
@@ -546,7 +547,8 @@ void TMainForm::AddChildren(QTreeWidgetItem* node) {
     child->setData(0, kObjectRole, index);
     child->setIcon(0, folder);
     // An empty child makes it expandable; expanding reads the real ones.
-    if (!m_core->FolderChildren(index).isEmpty()) new QTreeWidgetItem(child, QStringList{}), child->child(0)->setData(0, kObjectRole, kPlaceholderNode);
+    if (!m_core->FolderChildren(index).isEmpty())
+      new QTreeWidgetItem(child, QStringList{}), child->child(0)->setData(0, kObjectRole, kPlaceholderNode);
   }
 }
 
@@ -754,9 +756,9 @@ bool TMainForm::SaveTaskClick() {
 bool TMainForm::SaveTaskAs(const QString& fileName) {
   QString file = fileName;
   if (file.isEmpty()) {
-    QFileDialog dialog(this, Tr("Save backup configuration for portable device"), m_core->Paths().TaskFolder,
-                       Tr("Backup tasks") + QStringLiteral(" (*.%1);;").arg(kTaskExtension) + Tr("all") +
-                           QStringLiteral(" (*)"));
+    QFileDialog dialog(
+        this, Tr("Save backup configuration for portable device"), m_core->Paths().TaskFolder,
+        Tr("Backup tasks") + QStringLiteral(" (*.%1);;").arg(kTaskExtension) + Tr("all") + QStringLiteral(" (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(kTaskExtension);
     if (!m_core->TaskName().isEmpty()) dialog.selectFile(m_core->TaskName());
@@ -805,9 +807,9 @@ void TMainForm::SetRunning(bool running) {
   pbBytes->setVisible(running);
   bbCancel->setVisible(running);
   bbCancel->setEnabled(running);
-  for (QWidget* widget : std::initializer_list<QWidget*>{bbStart, bbOpenTask, bbSaveTask, bbSaveNewTask, bbReset,
-                                                         bbShortcut, bbRefresh, lbDevices, tvObjects, bbFilter,
-                                                         edDestDir, cbTimeSlot})
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{bbStart, bbOpenTask, bbSaveTask, bbSaveNewTask, bbReset, bbShortcut, bbRefresh,
+                                       lbDevices, tvObjects, bbFilter, edDestDir, cbTimeSlot})
     widget->setEnabled(!running);
   if (!running) UpdateTaskControls();
 }

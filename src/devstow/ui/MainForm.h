@@ -145,11 +145,11 @@ private:
   sl::UserMessages* m_messages;
   std::unique_ptr<TDevstowCore> m_core;
   std::unique_ptr<sl::TShellDirDialog> m_dirDialog;
-  TCopyRunTotals m_totals;     // what the running copy takes up
+  TCopyRunTotals m_totals;  // what the running copy takes up
   int m_filesDone = 0;
-  qint64 m_bytesDone = 0;      // of the files finished or skipped
-  bool m_loading = false;    // controls being filled from the configuration
-  bool m_treeSync = false;   // tree selection being set from the core
+  qint64 m_bytesDone = 0;   // of the files finished or skipped
+  bool m_loading = false;   // controls being filled from the configuration
+  bool m_treeSync = false;  // tree selection being set from the core
   bool m_timerStarted = false;
   bool m_running = false;
   int m_sortTag = 0;

@@ -35,8 +35,8 @@ bool HasWindowsNameRules(const QString& path) {
   }
   const QByteArray type = QStorageInfo(existing).fileSystemType().toLower();
   // "fuseblk" is a FUSE file system on a block device: ntfs-3g or exfat-fuse.
-  static const QByteArrayList windowsTypes = {"vfat", "msdos", "fat", "exfat", "ntfs", "ntfs3", "fuseblk",
-                                              "cifs", "smb3", "smbfs"};
+  static const QByteArrayList windowsTypes = {"vfat",  "msdos",   "fat",  "exfat", "ntfs",
+                                              "ntfs3", "fuseblk", "cifs", "smb3",  "smbfs"};
   return windowsTypes.contains(type);
 }
 

@@ -43,8 +43,7 @@ std::uint32_t QueryFileAttributes(const QString& path, bool followLinks, FileAtt
   data = FileAttributeData();
   struct statx info {};
   const int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
-  if (statx(AT_FDCWD, Native(path).constData(), flags, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
-    return LastError();
+  if (statx(AT_FDCWD, Native(path).constData(), flags, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return LastError();
   const mode_t mode = info.stx_mode;
   if (S_ISDIR(mode))
     data.attributes |= kFileAttributeDirectory;
@@ -59,15 +58,14 @@ std::uint32_t QueryFileAttributes(const QString& path, bool followLinks, FileAtt
   data.lastWriteTime = ToFileTime(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
   data.lastAccessTime = ToFileTime(info.stx_atime.tv_sec, info.stx_atime.tv_nsec);
   // Without a birth time the write time is the best guess for the creation time.
-  data.creationTime = (info.stx_mask & STATX_BTIME) ? ToFileTime(info.stx_btime.tv_sec, info.stx_btime.tv_nsec)
-                                                    : data.lastWriteTime;
+  data.creationTime =
+      (info.stx_mask & STATX_BTIME) ? ToFileTime(info.stx_btime.tv_sec, info.stx_btime.tv_nsec) : data.lastWriteTime;
   data.size = S_ISDIR(mode) ? 0 : static_cast<std::int64_t>(info.stx_size);
   return kErrorSuccess;
 }
 
-std::uint32_t SetFileTimes(const QString& path, const std::uint64_t* creationTime,
-                           const std::uint64_t* lastAccessTime, const std::uint64_t* lastWriteTime,
-                           bool followLinks) {
+std::uint32_t SetFileTimes(const QString& path, const std::uint64_t* creationTime, const std::uint64_t* lastAccessTime,
+                           const std::uint64_t* lastWriteTime, bool followLinks) {
   timespec times[2];
   times[0] = lastAccessTime ? ToTimespec(*lastAccessTime) : timespec{0, UTIME_OMIT};
   times[1] = lastWriteTime ? ToTimespec(*lastWriteTime) : timespec{0, UTIME_OMIT};
@@ -103,7 +101,8 @@ std::uint32_t SetFileMode(const QString& path, std::uint32_t mode) {
 }
 
 bool IsSameFile(const QString& first, const QString& second) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (stat(Native(first).constData(), &a) != 0 || stat(Native(second).constData(), &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -124,7 +123,8 @@ FileHandleResult OpenFile(const QString& path, FileOpen access) {
 
 FileHandleResult CreateOrTruncateFile(const QString& path, std::uint32_t mode) {
   FileHandleResult result;
-  do result.handle = ::open(Native(path).constData(), O_CLOEXEC | O_RDWR | O_CREAT | O_TRUNC, static_cast<mode_t>(mode));
+  do
+    result.handle = ::open(Native(path).constData(), O_CLOEXEC | O_RDWR | O_CREAT | O_TRUNC, static_cast<mode_t>(mode));
   while (result.handle < 0 && errno == EINTR);
   if (result.handle < 0) result.error = LastError();
   return result;

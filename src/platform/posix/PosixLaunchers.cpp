@@ -26,8 +26,8 @@ public:
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!QDir().mkpath(folder)) return kErrorPathNotFound;
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return file.error() == QFileDevice::PermissionsError ? kErrorAccessDenied
-                                                                                               : kErrorOpenFailed;
+    if (!file.open(QIODevice::WriteOnly))
+      return file.error() == QFileDevice::PermissionsError ? kErrorAccessDenied : kErrorOpenFailed;
     file.write(content);
     if (!file.commit()) return kErrorWriteFault;
     if (::chmod(QFile::encodeName(fileName).constData(), 0755) != 0) return SystemErrorFromErrno(errno);

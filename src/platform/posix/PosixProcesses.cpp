@@ -110,9 +110,8 @@ public:
       bool isPid = false;
       entry.toLongLong(&isPid);
       if (!isPid) continue;
-      struct stat info{};
-      if (stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &info) != 0 ||
-          info.st_uid != me)
+      struct stat info {};
+      if (stat(QFile::encodeName(QStringLiteral("/proc/") + entry).constData(), &info) != 0 || info.st_uid != me)
         continue;
       QFile comm(QStringLiteral("/proc/") + entry + QStringLiteral("/comm"));
       if (!comm.open(QIODevice::ReadOnly)) continue;

@@ -46,8 +46,7 @@ public:
     return std::nullopt;
   }
 
-  bool WriteString(RegistryHive hive, const QString& keyPath, const QString& valueName,
-                   const QString& value) override {
+  bool WriteString(RegistryHive hive, const QString& keyPath, const QString& valueName, const QString& value) override {
     const QString fileName = HiveFile(hive);
     QStringList lines;
     {

@@ -29,8 +29,8 @@ QString DeviceNumberOf(const QString& path) {
     // Mount points escape blanks and the like as octal sequences.
     QString mountPoint = QString::fromUtf8(fields[4]);
     mountPoint.replace(QStringLiteral("\\040"), QStringLiteral(" "));
-    const bool covers = canonical == mountPoint || mountPoint == QStringLiteral("/") ||
-                        canonical.startsWith(mountPoint + u'/');
+    const bool covers =
+        canonical == mountPoint || mountPoint == QStringLiteral("/") || canonical.startsWith(mountPoint + u'/');
     if (covers && mountPoint.size() > bestLength) {
       bestLength = mountPoint.size();
       best = QString::fromLatin1(fields[2]);
@@ -41,9 +41,7 @@ QString DeviceNumberOf(const QString& path) {
 
 class PosixSystemInfo final : public SystemInfo {
 public:
-  QString ExecutablePath() const override {
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-  }
+  QString ExecutablePath() const override { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(); }
 
   QString UserName() const override {
     if (const passwd* entry = getpwuid(getuid())) return QString::fromLocal8Bit(entry->pw_name);
@@ -83,7 +81,8 @@ public:
   bool HasDisplay() const override {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
     if (platform.startsWith(QLatin1String("offscreen")) || platform.startsWith(QLatin1String("minimal"))) return false;
-    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) && !platform.startsWith(QLatin1String("wayland")))
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) &&
+        !platform.startsWith(QLatin1String("wayland")))
       return true;
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
   }

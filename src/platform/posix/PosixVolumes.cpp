@@ -68,7 +68,8 @@ QList<LabelledDevice> ReadLabels(const QString& byLabelFolder) {
     device.node = link.canonicalFilePath();
     if (device.node.isEmpty()) continue;
     struct stat info {};
-    if (stat(QFile::encodeName(device.node).constData(), &info) == 0 && (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)))
+    if (stat(QFile::encodeName(device.node).constData(), &info) == 0 &&
+        (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)))
       device.number = QStringLiteral("%1:%2").arg(major(info.st_rdev)).arg(minor(info.st_rdev));
     devices.append(device);
   }
@@ -91,7 +92,8 @@ QList<MountedVolume> ReadMountedVolumes(const QString& mountInfoFile, const QStr
     volume.mountPoint = UnescapeOctal(fields[4]);
     if (!volume.mountPoint.startsWith(u'/')) continue;
     const qsizetype separator = fields.indexOf("-", 6);
-    const QString source = separator > 0 && separator + 2 < fields.size() ? UnescapeOctal(fields[separator + 2]) : QString();
+    const QString source =
+        separator > 0 && separator + 2 < fields.size() ? UnescapeOctal(fields[separator + 2]) : QString();
     // A bind mount of a folder inside a volume is not the volume itself.
     if (fields[3] == "/") {
       const QString number = QString::fromLatin1(fields[2]);

@@ -55,7 +55,7 @@ TEST(GuiUserMessages, ButtonsCaptionsAndResultsOfEachType) {
     int defaultIndex;
     QStringList buttons;
     QString title;
-    int key;         // 0: click `click`
+    int key;  // 0: click `click`
     QString click;
     sl::TMsgResult result;
   };
@@ -76,8 +76,10 @@ TEST(GuiUserMessages, ButtonsCaptionsAndResultsOfEachType) {
   for (const Case& c : cases) {
     Seen seen;
     const sl::TMsgResult result = Show({c.type, "Something happened", 0, c.defaultIndex}, seen, [&](QDialog* dialog) {
-      if (c.key) QTest::keyClick(dialog, static_cast<Qt::Key>(c.key));
-      else Click(dialog, c.click);
+      if (c.key)
+        QTest::keyClick(dialog, static_cast<Qt::Key>(c.key));
+      else
+        Click(dialog, c.click);
     });
     const std::string label = std::to_string(c.type) + "/" + std::to_string(c.defaultIndex);
     EXPECT_EQ(result, c.result) << label;
@@ -101,9 +103,9 @@ TEST(GuiUserMessages, CaptionPartEmptyTextAndSelfClosing) {
 
   // A hint has no buttons and no icon and ends at the first key.
   Seen hint;
-  EXPECT_EQ(Show({sl::mtHint, "Press F1 for help", 0, 0}, hint,
-                 [](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_A); }),
-            sl::mrCancel);
+  EXPECT_EQ(
+      Show({sl::mtHint, "Press F1 for help", 0, 0}, hint, [](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_A); }),
+      sl::mrCancel);
   EXPECT_TRUE(hint.buttons.isEmpty());
   EXPECT_FALSE(hint.icon);
   EXPECT_EQ(hint.title, "");

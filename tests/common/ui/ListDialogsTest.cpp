@@ -38,7 +38,7 @@ TEST(EditHistListDialog, RenameMoveRemoveAndResult) {
     EXPECT_EQ(list->currentRow(), 2);
     EXPECT_FALSE(dialog.EditEntry(0, "beta"));  // the text of another entry
     EXPECT_EQ(messages.fake.Texts(), QStringList({"Item \"beta\" already exists!"}));
-    EXPECT_TRUE(dialog.EditEntry(1, "beta"));   // its own text is fine
+    EXPECT_TRUE(dialog.EditEntry(1, "beta"));  // its own text is fine
     EXPECT_TRUE(dialog.EditEntry(3, "omega"));
 
     // The top two selected do not move up; moving down they go as a block.
@@ -134,7 +134,7 @@ TEST(SelectFromListDialog, EditingChecksConfirmationsAndResult) {
     dialog.List()->clearSelection();
     dialog.List()->item(1)->setSelected(true);  // beta
     messages.fake.answers = {sl::mrNo};
-    dialog.RemoveSelected();                     // asked, and declined
+    dialog.RemoveSelected();  // asked, and declined
     EXPECT_EQ(messages.fake.Texts().last(), "Remove item: \"beta\"?");
     EXPECT_EQ(dialog.List()->count(), 4);
     messages.fake.answers = {sl::mrYes};

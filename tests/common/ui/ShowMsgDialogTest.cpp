@@ -20,15 +20,16 @@ TEST(Placement, KeepsDialogsInsideTheWorkArea) {
     QPoint expected;
   };
   const Case cases[] = {
-      {{100, 100, 300, 200}, 1, {100, 100}},   // inside: unchanged
-      {{900, 100, 300, 200}, 1, {680, 100}},   // right edge crossed: 20 px left of it
-      {{-50, 100, 300, 200}, 1, {20, 100}},    // left of the left edge: 20 px right of it
-      {{100, 700, 300, 200}, 1, {100, 570}},   // bottom crossed: 30 px above it
-      {{100, -10, 300, 200}, 1, {100, 20}},    // above the top: 20 px below it
-      {{900, 700, 300, 200}, 2, {660, 540}},   // margins scale with the resolution
+      {{100, 100, 300, 200}, 1, {100, 100}},  // inside: unchanged
+      {{900, 100, 300, 200}, 1, {680, 100}},  // right edge crossed: 20 px left of it
+      {{-50, 100, 300, 200}, 1, {20, 100}},   // left of the left edge: 20 px right of it
+      {{100, 700, 300, 200}, 1, {100, 570}},  // bottom crossed: 30 px above it
+      {{100, -10, 300, 200}, 1, {100, 20}},   // above the top: 20 px below it
+      {{900, 700, 300, 200}, 2, {660, 540}},  // margins scale with the resolution
   };
   for (const Case& c : cases)
-    EXPECT_EQ(sl::KeepInsideWorkArea(c.dialog, work, c.scale).topLeft(), c.expected) << c.dialog.x() << "," << c.dialog.y();
+    EXPECT_EQ(sl::KeepInsideWorkArea(c.dialog, work, c.scale).topLeft(), c.expected)
+        << c.dialog.x() << "," << c.dialog.y();
 }
 
 TEST(Placement, DefaultScreenAndGivenPositions) {
@@ -37,7 +38,7 @@ TEST(Placement, DefaultScreenAndGivenPositions) {
   EXPECT_EQ(sl::PlacedTopLeft(sl::kDefaultPos, current, QRect(), screen), QPoint(400, 350));
   EXPECT_EQ(sl::PlacedTopLeft(sl::kScreenCentrePos, current, main, screen), QPoint(400, 350));
   EXPECT_EQ(sl::PlacedTopLeft({10, 20}, current, main, screen), QPoint(10, 20));
-  EXPECT_EQ(sl::PlacedTopLeft({-5, 20}, current, main, screen), QPoint(50, 20));  // keeps its own x
+  EXPECT_EQ(sl::PlacedTopLeft({-5, 20}, current, main, screen), QPoint(50, 20));          // keeps its own x
   EXPECT_EQ(sl::PlacedTopLeft({10, 300}, current, main, screen, true), QPoint(10, 200));  // bottom at the point
 }
 
@@ -51,8 +52,7 @@ TEST(ShowMsgDialog, PlacedAtThePositionAndShortForms) {
                                 for (QPushButton* button : dialog->findChildren<QPushButton*>())
                                   if (button->text() == "&Yes") button->click();
                               },
-                              [](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); },
-                              nullptr});
+                              [](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, nullptr});
   sl::ShowInfoAt({40, 50}, "Done");
   EXPECT_EQ(seenAt, QPoint(40, 50));
   EXPECT_TRUE(sl::AskYesNo("Go on?"));

@@ -194,7 +194,7 @@ TEST(MainForm, VisibilityRulesOfTheConfigurationControls) {
   };
   const Case cases[] = {{0, false, false, false, false}, {1, true, false, false, false},
                         {2, false, true, false, false},  {3, true, true, true, false},
-                        {4, false, false, false, false},  {5, false, false, false, true},
+                        {4, false, false, false, false}, {5, false, false, false, true},
                         {6, false, false, false, true}};
   for (const Case& c : cases) {
     form->cbTimeSlot->setCurrentIndex(c.mode);
@@ -284,7 +284,7 @@ TEST(MainForm, PlaceholderGoesWhereTheCaretWas) {
   auto form = f.Form();
   form->show();
   form->edDestDir->SetText("/backup/phone");
-  form->edDestDir->lineEdit()->setCursorPosition(8);  // after "/backup/"
+  form->edDestDir->lineEdit()->setCursorPosition(8);            // after "/backup/"
   sltest::ModalDriver driver([](QDialog* d) { d->accept(); });  // the first item: "%device%"
   form->InsertPlaceholderClick();
   EXPECT_EQ(form->edDestDir->Text(), "/backup/%device%phone");

@@ -90,7 +90,9 @@ TEST(Screenshots, MainWindowFilterAndDirectoryDialogs) {
     form.Core().Config().TimeSlot.Mode = tmPeriod;
     form.Core().Config().Compress = true;
     form.ShowConfig();
-    form.tvObjects->findItems("Internal shared storage", Qt::MatchExactly | Qt::MatchRecursive).value(0)->setExpanded(true);
+    form.tvObjects->findItems("Internal shared storage", Qt::MatchExactly | Qt::MatchRecursive)
+        .value(0)
+        ->setExpanded(true);
     QTreeWidgetItem* dcim = form.tvObjects->findItems("DCIM", Qt::MatchExactly | Qt::MatchRecursive).value(0);
     ASSERT_NE(dcim, nullptr);
     dcim->setExpanded(true);
@@ -130,8 +132,8 @@ TEST(Screenshots, MainWindowFilterAndDirectoryDialogs) {
     form.Core().Config().Filter.SetMode(sl::fmOff);
   }
   sl::SetWindowMessages(nullptr);
-  for (const char* name : {"devstow-main-light.png", "devstow-main-dark.png", "devstow-filter-dialog.png",
-                           "shared-directory-dialog.png"})
+  for (const char* name :
+       {"devstow-main-light.png", "devstow-main-dark.png", "devstow-filter-dialog.png", "shared-directory-dialog.png"})
     EXPECT_TRUE(QFileInfo::exists(ShotFolder() + "/" + name)) << name;
 }
 
