@@ -92,6 +92,10 @@ std::uint32_t WaitForProcess(TProcessHandle handle, int timeoutMs, bool getCode,
     // engine error, so the timeout stands whatever getCode asks.
     if (!exit.ended) return platform::kErrorWaitTimeout;
   }
+  return ExitStatus(exit);
+}
+
+std::uint32_t ExitStatus(const platform::ProcessExit& exit) {
   if (exit.error != 0) return exit.error;
   if (exit.exitCode != 0) return exit.exitCode | kEngineExitFlag;
   return 0;

@@ -4,6 +4,8 @@
 #include "common/Errors.h"
 #include "common/Idle.h"
 
+#include "platform/Processes.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -54,6 +56,9 @@ TProcessHandle StartProcess(const QString& commandLine, const QString& workDir =
 // kEngineExitFlag for a non-zero exit code, or a system error code when the exit status
 // could not be read (a process ended by a signal gives 1067).
 std::uint32_t WaitForProcess(TProcessHandle handle, int timeoutMs, bool getCode, const TIdle& idle = {});
+
+// The status of an ended process as WaitForProcess gives it.
+std::uint32_t ExitStatus(const platform::ProcessExit& exit);
 
 // Starts the engine, waits (calling idle while it runs) and reports a failure through messages. Result: 0 success, the
 // engine's exit code on an engine error, 7 when it could not be started, 8 when its exit

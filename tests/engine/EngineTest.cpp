@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/ProcessWatcher.h"
 
 #include "common/CommandLine.h"
 #include "common/InitProg.h"
@@ -145,6 +146,31 @@ TEST(WaitForProcess, KeepsTheEventLoopRunningAndFlagsExitCodes) {
     EXPECT_EQ(error.Code(), platform::kErrorFileNotFound);
     EXPECT_TRUE(error.Message().endsWith("(0x00000002)")) << error.Message().toStdString();
   }
+}
+
+TEST(ProcessWatcher, ReportsEveryProcessOnceWhileTheLoopRuns) {
+  ScopedEnv exitEnv("STOWLINE_STANDIN_EXIT", "4");
+  ScopedEnv sleep("STOWLINE_STANDIN_SLEEP_MS", "300");
+  const sl::TProcessHandle slow = sl::StartProcess(Quoted(StandInEnginePath()), HomeFolder());
+  ScopedEnv quick("STOWLINE_STANDIN_SLEEP_MS", "0");
+  ScopedEnv success("STOWLINE_STANDIN_EXIT", "0");
+  const sl::TProcessHandle fast = sl::StartProcess(Quoted(StandInEnginePath()), HomeFolder());
+
+  sl::TProcessWatcher watcher;
+  QList<QPair<qint64, std::uint32_t>> finished;
+  QObject::connect(&watcher, &sl::TProcessWatcher::Finished,
+                   [&](qint64 handle, std::uint32_t status) { finished.append({handle, status}); });
+  bool timerFired = false;
+  QTimer::singleShot(0, [&] { timerFired = true; });
+  watcher.Watch(slow);
+  watcher.Watch(fast);
+  EXPECT_EQ(watcher.Count(), 2);
+  watcher.WaitForAll();
+  EXPECT_TRUE(timerFired);
+  EXPECT_EQ(watcher.Count(), 0);
+  const QList<QPair<qint64, std::uint32_t>> expected{{fast, 0u}, {slow, 4u | sl::kEngineExitFlag}};
+  EXPECT_EQ(finished, expected);
+  watcher.WaitForAll();  // nothing left: returns at once
 }
 
 TEST(GetEngineProgram, CurrentFolderThenProgramFolderThenRegistry) {
