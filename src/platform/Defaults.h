@@ -10,6 +10,7 @@ class Clock;
 class Desktop;
 class Volumes;
 class Launchers;
+class Power;
 
 Registry& DefaultRegistry();
 KnownFolders& DefaultKnownFolders();
@@ -19,4 +20,5 @@ Clock& DefaultClock();
 Desktop& DefaultDesktop();
 Volumes& DefaultVolumes();
 Launchers& DefaultLaunchers();
+Power& DefaultPower();
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/KnownFolders.h"
 #include "platform/Launchers.h"
+#include "platform/Power.h"
 #include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
@@ -30,4 +31,5 @@ SL_PLATFORM_SERVICE(Clock, clock, SetClock)
 SL_PLATFORM_SERVICE(Desktop, desktop, SetDesktop)
 SL_PLATFORM_SERVICE(Volumes, volumes, SetVolumes)
 SL_PLATFORM_SERVICE(Launchers, launchers, SetLaunchers)
+SL_PLATFORM_SERVICE(Power, power, SetPower)
 }  // namespace platform
