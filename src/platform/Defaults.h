@@ -11,6 +11,7 @@ class Desktop;
 class Volumes;
 class Launchers;
 class Power;
+class EventLog;
 
 Registry& DefaultRegistry();
 KnownFolders& DefaultKnownFolders();
@@ -21,4 +22,5 @@ Desktop& DefaultDesktop();
 Volumes& DefaultVolumes();
 Launchers& DefaultLaunchers();
 Power& DefaultPower();
+EventLog& DefaultEventLog();
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Desktop.h"
+#include "platform/EventLog.h"
 #include "platform/KnownFolders.h"
 #include "platform/Launchers.h"
 #include "platform/Power.h"
@@ -32,4 +33,5 @@ SL_PLATFORM_SERVICE(Desktop, desktop, SetDesktop)
 SL_PLATFORM_SERVICE(Volumes, volumes, SetVolumes)
 SL_PLATFORM_SERVICE(Launchers, launchers, SetLaunchers)
 SL_PLATFORM_SERVICE(Power, power, SetPower)
+SL_PLATFORM_SERVICE(EventLog, eventLog, SetEventLog)
 }  // namespace platform
