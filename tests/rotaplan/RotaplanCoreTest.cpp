@@ -155,6 +155,29 @@ TEST_F(RotaplanCheck, MissingEngineFileOrScheduleInAndOutOfBatchLogons) {
   EXPECT_EQ(errors, QStringList{"rotaplan: " + nameMissing});
 }
 
+TEST_F(RotaplanCheck, SettingsFolderChosenByTheUserGetsTheOlderFile) {
+  const QString home = sltest::HomeFolder();
+  const QString registry = ".config/Stowline6/registry.ini";
+  // The standard file is copied into the folder the user chose, once.
+  sltest::WriteFile(registry, ("[Software\\Stowline6]\nIniPath=" + home + "/chosen\n").toUtf8());
+  WriteSettings("Cycles=4\nSteps=5");
+  rotaplan::TRotaplanPaths paths = rotaplan::TRotaplanPaths::FromProgramInfo();
+  EXPECT_EQ(paths.AppPath, appPath);
+  EXPECT_EQ(paths.SettingsFolder, home + "/chosen/");
+  EXPECT_EQ(sltest::ReadFile(home + "/chosen/rotaplan.ini"), sltest::ReadFile(iniName));
+  sltest::WriteFile(home + "/chosen/rotaplan.ini", "mine");
+  rotaplan::TRotaplanPaths::FromProgramInfo();
+  EXPECT_EQ(sltest::ReadFile(home + "/chosen/rotaplan.ini"), "mine");
+
+  // Without a standard file, the one of the older version is taken.
+  sltest::WriteFile(registry, ("[Software\\Stowline6]\nIniPath=" + home + "/other\n").toUtf8());
+  QFile::remove(iniName);
+  sltest::WriteFile(".config/Stowline5/rotaplan.ini", "old");
+  paths = rotaplan::TRotaplanPaths::FromProgramInfo();
+  EXPECT_EQ(paths.SettingsFolder, home + "/other/");
+  EXPECT_EQ(sltest::ReadFile(home + "/other/rotaplan.ini"), "old");
+}
+
 TEST_F(RotaplanCheck, SettingsFileKeepsConfigAndAtMost99Schedules) {
   WriteSettings("Cycles=4\nSteps=5");
   Check({});
