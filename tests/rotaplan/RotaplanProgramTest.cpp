@@ -61,6 +61,8 @@ protected:
     environment.insert("LANG", "C.UTF-8");
     environment.insert("TZ", "UTC");
     environment.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    // faketime preloads its library ahead of a sanitizer build's runtime.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
     environment.insert("STOWLINE_STANDIN_RECORD", record);
     environment.insert("STOWLINE_STANDIN_EXIT", engineExit);
     QProcess process;

@@ -2,6 +2,7 @@
 #include "common/IniFileUtils.h"
 
 #include "support/QtPrinters.h"
+#include "support/ScopedEnv.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,8 @@ TEST(SltoolRotation, CalendarFromValues) {
 }
 
 TEST(SltoolRotation, TodayAndFourteenDaysByDefault) {
+  // faketime preloads its library ahead of a sanitizer build's runtime.
+  ScopedEnv asan("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":verify_asan_link_order=0");
   const RunResult run = RunProgram(
       "faketime", {"2026-03-02 12:00:00", BinaryPath("sltool"), "rotation", "plan", "--cycles", "4", "--steps", "5"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
