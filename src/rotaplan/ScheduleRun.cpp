@@ -40,6 +40,7 @@ bool TScheduleRun::MayRunToday(const TSchedTask& task, bool quiet, bool& repeat)
 }
 
 TRunStatus TScheduleRun::Run(TSchedules& schedules, int index, const QString& options) {
+  if (index < 0 || static_cast<size_t>(index) >= schedules.size()) return rsNotRun;
   TSchedTask& task = schedules[static_cast<size_t>(index)];
   const bool quiet = task.Silent || m_context.IsBatch;
   // A hand-edited value out of range would divide by zero or name no step.

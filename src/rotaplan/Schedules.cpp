@@ -3,6 +3,8 @@
 #include "common/IniFileUtils.h"
 #include "common/Translation.h"
 
+#include <algorithm>
+
 namespace rotaplan {
 namespace {
 
@@ -104,7 +106,9 @@ void WriteSchedule(sl::TUnicodeIniFile& ini, const QString& section, const TSche
 
 TSchedules ReadSchedules(const sl::TUnicodeIniFile& ini) {
   TSchedules schedules;
-  const int count = ini.ReadInteger(kSectConfig, kKeyCount, 0);
+  // A hand-edited count far beyond the sections the file holds would only make up records
+  // (or exhaust memory): no more are read than the file has sections.
+  const int count = std::min<qsizetype>(ini.ReadInteger(kSectConfig, kKeyCount, 0), ini.ReadSections().size());
   for (int i = 0; i < count; ++i) schedules.push_back(ReadSchedule(ini, SectionName(i)));
   return schedules;
 }

@@ -66,7 +66,8 @@ QString SectionName(int index);
 // section's name).
 TSchedTask ReadSchedule(const sl::TUnicodeIniFile& ini, const QString& section);
 void WriteSchedule(sl::TUnicodeIniFile& ini, const QString& section, const TSchedTask& task);
-// "Config" "Count" schedules, as many as it says.
+// "Config" "Count" schedules, even more than are ever written, but no more than the file
+// has sections.
 TSchedules ReadSchedules(const sl::TUnicodeIniFile& ini);
 // The rotation state after a successful start: "NextCycle", "LastFull", "LastDay".
 void WriteScheduleState(sl::TUnicodeIniFile& ini, const QString& section, int nextCyc, int lastFull, int lastDay);

@@ -87,6 +87,12 @@ TEST(ScheduleSections, DefaultsKeyOrderAndCountWithoutLimit) {
   EXPECT_EQ(schedules[100].SName, "S100");
   EXPECT_EQ(FindSchedule(schedules, "s57"), 57);
   EXPECT_EQ(FindSchedule(schedules, "S1000"), -1);
+
+  // Missing sections take the defaults, but a count beyond the file's sections invents nothing.
+  const TSchedules gaps = ReadSchedules(IniFromText("[Config]\nCount=3\n[Sched00]\nName=A\n"));
+  ASSERT_EQ(gaps.size(), 2u);
+  EXPECT_EQ(gaps[1].SName, "Sched01");
+  EXPECT_EQ(ReadSchedules(IniFromText("[Config]\nCount=2000000000\n[Sched00]\nName=A\n")).size(), 2u);
 }
 
 TEST(ScheduleSections, ValuesOutOfRangeNameTheirKey) {
