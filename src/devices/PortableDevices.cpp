@@ -383,6 +383,18 @@ quint32 TPortableDevice::PowerLevel() const { return ReadNumber(pkPowerLevel); }
 quint32 TPortableDevice::PowerSource() const { return ReadNumber(pkPowerSource); }
 quint32 TPortableDevice::DeviceType() const { return ReadNumber(pkDeviceType); }
 QString TPortableDevice::PowerSourceAsString() const { return PowerSourceText(PowerSource()); }
+
+bool TPortableDevice::Reports(TPropertyKey key) const {
+  QVariant value;
+  return Succeeded(m_deviceObject->ReadValue(key, &value)) && value.isValid();
+}
+
+QString TPortableDevice::PowerText() const {
+  const QString source = Reports(pkPowerSource) ? PowerSourceAsString() : QString();
+  if (!Reports(pkPowerLevel)) return source;
+  const QString level = QString::number(PowerLevel()) + u'%';
+  return source.isEmpty() ? level : source + QStringLiteral(" (") + level + u')';
+}
 QString TPortableDevice::DeviceTypeAsString() const { return DeviceTypeText(DeviceType()); }
 
 QString PowerSourceText(quint32 source) {

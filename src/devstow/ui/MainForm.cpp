@@ -650,6 +650,7 @@ void TMainForm::ShowConfig() {
   cbComp->setChecked(config.Compress);
   cbZipComp->setChecked(config.Compress && config.CompressAsZip);
   NoCompList->setText(config.NoCompTypes.join(u','));
+  NoCompList->setCursorPosition(0);  // a long list shows its beginning, not its end
   cbTimeSlot->setCurrentIndex(qBound(0, config.TimeSlot.Mode, 6));
   dtTo->setDate(config.TimeSlot.Dat2.isValid() ? config.TimeSlot.Dat2 : platform::Today());
   edDays->SetValue(config.TimeSlot.Days);
