@@ -1,8 +1,13 @@
 // Pictures of the windows for review: the main window in both styles, the filter dialog
-// and the directory dialog, written as PNG files below the build tree.
+// and the directory dialog, and all of them with the shared dialogs in German, written as
+// PNG files below the build tree.
+#include "common/Translation.h"
 #include "common/ui/GuiUserMessages.h"
 #include "common/ui/HistoryCombo.h"
+#include "common/ui/ListDialogs.h"
+#include "common/ui/PlaceHolderDialog.h"
 #include "common/ui/ShellDirDialog.h"
+#include "common/ui/ShowMsgDialog.h"
 #include "common/ui/Style.h"
 #include "support/FakeDeviceBackend.h"
 #include "devstow/ui/FilterDialog.h"
@@ -16,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QTest>
 #include <QTreeWidget>
@@ -63,40 +69,65 @@ std::shared_ptr<Fake> Phone() {
   return backend;
 }
 
-TEST(Screenshots, MainWindowFilterAndDirectoryDialogs) {
-  sltest::ScriptedUserMessages messages;
-  sl::SetWindowMessages(&messages);
+// Folders for the directory dialog and the known folders that point at them.
+struct Folders {
   sltest::FakeKnownFolders known;
-  known.documents = sltest::MakeFolder("Documents");
-  known.desktop = sltest::MakeFolder("Desktop");
-  known.profile = sltest::HomeFolder();
-  sltest::MakeFolder("Documents/Backups/Phone");
-  sltest::MakeFolder("Documents/Projects");
-  sltest::WriteFile("Documents/Backups/readme.txt", "x");
+  Folders() {
+    known.documents = sltest::MakeFolder("Documents");
+    known.desktop = sltest::MakeFolder("Desktop");
+    known.profile = sltest::HomeFolder();
+    sltest::MakeFolder("Documents/Backups/Phone");
+    sltest::MakeFolder("Documents/Projects");
+    sltest::WriteFile("Documents/Backups/readme.txt", "x");
+  }
+};
 
+TDevstowPaths Paths() {
   TDevstowPaths paths;
   paths.SettingsFolder = sltest::MakeFolder("settings");
   paths.TaskFolder = sltest::MakeFolder("tasks");
   paths.ProgramFile = "/usr/bin/devstow";
+  return paths;
+}
+
+// The phone selected, a compressed copy with a filter and a time period, the camera's files.
+void ShowPhone(TMainForm& form, const QString& documents) {
+  form.resize(1180, 780);
+  form.show();
+  form.RefreshDevices();
+  form.DeviceClick(0);
+  form.Core().Config().Filter.SetFilter("*.jpg|*.mp4");
+  form.Core().Config().Filter.SetMode(sl::fmInclude);
+  form.edDestDir->SetText(documents + "/Backups/%device%/%date%");
+  form.Core().Config().TimeSlot.Mode = tmPeriod;
+  form.Core().Config().Compress = true;
+  form.ShowConfig();
+  form.tvObjects->findItems("Internal shared storage", Qt::MatchExactly | Qt::MatchRecursive)
+      .value(0)
+      ->setExpanded(true);
+  QTreeWidgetItem* dcim = form.tvObjects->findItems("DCIM", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+  ASSERT_NE(dcim, nullptr);
+  dcim->setExpanded(true);
+  form.ShowFiles(form.tvObjects->findItems("Camera", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+}
+
+// Saves the next modal dialog under name and closes it.
+sltest::ModalDriver SaveDialog(const QString& name) {
+  return sltest::ModalDriver([name](QDialog* d) {
+    Save(d, name);
+    d->reject();
+  });
+}
+
+TEST(Screenshots, MainWindowFilterAndDirectoryDialogs) {
+  sltest::ScriptedUserMessages messages;
+  sl::SetWindowMessages(&messages);
+  Folders folders;
+  const sltest::FakeKnownFolders& known = folders.known;
+  const TDevstowPaths paths = Paths();
   {
     TMainForm form(paths, {}, Phone(), &messages);
-    form.resize(1180, 780);
-    form.show();
-    form.RefreshDevices();
-    form.DeviceClick(0);
-    form.Core().Config().Filter.SetFilter("*.jpg|*.mp4");
-    form.Core().Config().Filter.SetMode(sl::fmInclude);
-    form.edDestDir->SetText(known.documents + "/Backups/%device%/%date%");
-    form.Core().Config().TimeSlot.Mode = tmPeriod;
-    form.Core().Config().Compress = true;
-    form.ShowConfig();
-    form.tvObjects->findItems("Internal shared storage", Qt::MatchExactly | Qt::MatchRecursive)
-        .value(0)
-        ->setExpanded(true);
-    QTreeWidgetItem* dcim = form.tvObjects->findItems("DCIM", Qt::MatchExactly | Qt::MatchRecursive).value(0);
-    ASSERT_NE(dcim, nullptr);
-    dcim->setExpanded(true);
-    form.ShowFiles(form.tvObjects->findItems("Camera", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    ShowPhone(form, known.documents);
     Save(&form, "devstow-main-light.png");
 
     sl::SetDarkStyle(true);
@@ -135,6 +166,93 @@ TEST(Screenshots, MainWindowFilterAndDirectoryDialogs) {
   for (const char* name :
        {"devstow-main-light.png", "devstow-main-dark.png", "devstow-filter-dialog.png", "shared-directory-dialog.png"})
     EXPECT_TRUE(QFileInfo::exists(ShotFolder() + "/" + name)) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// The window and every shared dialog with German texts, for a look at what is left in
+// English. The language is switched before the windows exist, as at program start.
+TEST(Screenshots, GermanWindowAndSharedDialogs) {
+  const QByteArray language = qgetenv("LANGUAGE");
+  sl::ActivateLanguage("de");
+  // Dates and numbers as on a German desktop (LANG=de_DE), the texts from the catalogues.
+  const QLocale locale;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  sltest::ScriptedUserMessages messages;
+  sl::SetWindowMessages(&messages);
+  Folders folders;
+  QStringList shots;
+  auto shot = [&shots](const char* name) {
+    shots.append(QString::fromLatin1(name));
+    return shots.last();
+  };
+  {
+    TMainForm form(Paths(), {}, Phone(), &messages);
+    ShowPhone(form, folders.known.documents);
+    Save(&form, shot("de-devstow-main.png"));
+    {
+      TFilterDialog filter(&form);
+      auto driver = SaveDialog(shot("de-devstow-filter-dialog.png"));
+      filter.Execute(sl::kDefaultPos, SL_TR("devstow", "Filter for filenames"), SL_TR("devstow", "Backup files"),
+                     form.Core().Config().Filter, true, true);
+    }
+    {
+      sl::TShellDirDialog dir(&form);
+      QString folder = folders.known.documents + "/Backups";
+      sltest::ModalDriver driver([&](QDialog* d) {
+        d->resize(760, 480);
+        QTest::qWait(400);  // the folders are read in the background
+        Save(d, shot("de-shared-directory-dialog.png"));
+        d->reject();
+      });
+      dir.Execute(DialogsTr("Select directory"), folder, folders.known.documents);
+    }
+    {
+      sl::TShowMsgDialog message(&form);
+      auto driver = SaveDialog(shot("de-shared-message-dialog.png"));
+      message.Execute(sl::kDefaultPos, "Sicherung|Einstellungen speichern?", 0, 0, sl::mtConfirmYesNoCancel, &form);
+    }
+    {
+      sl::TInputTextDialog input(&form);
+      QString text = "%date%";
+      auto driver = SaveDialog(shot("de-shared-input-dialog.png"));
+      input.Execute(sl::kDefaultPos, "Eingabe", "Text:", text, QString(), true);
+    }
+    {
+      sl::TCharTableDialog table(&form);
+      auto driver = SaveDialog(shot("de-shared-character-table.png"));
+      table.Execute(sl::kDefaultPos, QString());
+    }
+    {
+      sl::TEditHistListDialog edit(&form);
+      QStringList texts{"/home/a/Sicherung", "/media/stick"};
+      int index = 0;
+      auto driver = SaveDialog(shot("de-shared-edit-list-dialog.png"));
+      edit.Execute(sl::kDefaultPos, "Verlauf", "Einträge:", index, true, texts);
+    }
+    {
+      sl::TSelectFromListDialog select(&form);
+      QString text;
+      QStringList list{"*.jpg", "*.mp4"};
+      auto driver = SaveDialog(shot("de-shared-select-from-list-dialog.png"));
+      select.Execute(sl::kDefaultPos, "Filter", {}, true, text, list, "*.jpg|*.png", {}, 1,
+                     sl::TSelectFromListDialog::loPrompt | sl::TSelectFromListDialog::loEdit |
+                         sl::TSelectFromListDialog::loMove | sl::TSelectFromListDialog::loRemoveAll);
+    }
+    for (const auto& [group, name] : {std::pair{sl::pgDateTime, "de-shared-placeholder-date.png"},
+                                      std::pair{sl::pgPath, "de-shared-placeholder-path.png"},
+                                      std::pair{sl::pgExternalAfter, "de-shared-placeholder-external.png"}}) {
+      sl::TPlaceHolderDialog placeholders(&form);
+      auto driver = SaveDialog(shot(name));
+      placeholders.Execute(sl::kDefaultPos, group);
+    }
+  }
+  sl::SetWindowMessages(nullptr);
+  sl::ActivateLanguage(language.isEmpty() ? QStringLiteral("en") : QString::fromLatin1(language));
+  QLocale::setDefault(locale);
+  for (const QString& name : shots) EXPECT_TRUE(QFileInfo::exists(ShotFolder() + "/" + name)) << name.toStdString();
 }
 
 }  // namespace
