@@ -11,6 +11,7 @@ class Desktop;
 class Volumes;
 class Launchers;
 class Power;
+class TaskActivation;
 
 Registry& DefaultRegistry();
 KnownFolders& DefaultKnownFolders();
@@ -21,4 +22,5 @@ Desktop& DefaultDesktop();
 Volumes& DefaultVolumes();
 Launchers& DefaultLaunchers();
 Power& DefaultPower();
+TaskActivation& DefaultTaskActivation();
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
+#include "platform/TaskActivation.h"
 #include "platform/Volumes.h"
 
 #include <atomic>
@@ -32,4 +33,5 @@ SL_PLATFORM_SERVICE(Desktop, desktop, SetDesktop)
 SL_PLATFORM_SERVICE(Volumes, volumes, SetVolumes)
 SL_PLATFORM_SERVICE(Launchers, launchers, SetLaunchers)
 SL_PLATFORM_SERVICE(Power, power, SetPower)
+SL_PLATFORM_SERVICE(TaskActivation, taskActivation, SetTaskActivation)
 }  // namespace platform
