@@ -130,6 +130,13 @@ QString UnitQuoted(const QString& argument) {
   return quoted + u'"';
 }
 
+QString UnitProgram(const QString& path) {
+  for (const QChar c : path)
+    if (c == u'"' || c == u'\'' || c == u'\\' || c.unicode() < 32 || c.unicode() == 127)
+      return QStringLiteral("/usr/bin/env ") + UnitQuoted(path);
+  return u'"' + QString(path).replace(u'%', QStringLiteral("%%")) + u'"';
+}
+
 QString UnitText(const QString& text) {
   QString result = text;
   result.replace(u'%', QStringLiteral("%%"));
@@ -231,7 +238,7 @@ QString ServiceText(const QString& taskPath, TWinTask& task, const QString& host
   text += QStringLiteral("[Unit]\nDescription=Stowline task %1\n").arg(UnitText(taskPath));
   if (task.Settings().DisallowOnBatteries()) text += QStringLiteral("ConditionACPower=true\n");
   text += QStringLiteral("\n[Service]\nType=exec\n");
-  text += QStringLiteral("ExecStart=%1 tasks host %2\n").arg(UnitQuoted(hostProgram), UnitQuoted(taskPath));
+  text += QStringLiteral("ExecStart=%1 tasks host %2\n").arg(UnitProgram(hostProgram), UnitQuoted(taskPath));
   // A program the action starts without waiting (the engine) keeps running afterwards.
   text += QStringLiteral("KillMode=process\n");
   if (atLogon) text += QStringLiteral("\n[Install]\nWantedBy=default.target\n");
@@ -315,7 +322,7 @@ TTaskUnits BuildTaskUnits(const QString& taskPath, TWinTask& task, const QDateTi
 TUnitFile BuildWatcherUnit(const QString& hostProgram) {
   QString text = QStringLiteral("# Part of the Stowline task service: re-arms exact runs and starts tasks on resume.\n");
   text += QStringLiteral("[Unit]\nDescription=Stowline task service\n\n[Service]\nType=exec\n");
-  text += QStringLiteral("ExecStart=%1 tasks watch\n").arg(UnitQuoted(hostProgram));
+  text += QStringLiteral("ExecStart=%1 tasks watch\n").arg(UnitProgram(hostProgram));
   text += QStringLiteral("Restart=on-failure\nRestartSec=30\n\n[Install]\nWantedBy=default.target\n");
   return {kWatcherUnit, text.toUtf8()};
 }

@@ -39,6 +39,9 @@ inline const QString kWatcherUnit = QStringLiteral("stowline-tasks.service");
 QString TaskUnitBaseName(const QString& taskPath);
 // An argument for ExecStart: in double quotes, with \ " escaped and % $ doubled.
 QString UnitQuoted(const QString& argument);
+// The program of ExecStart: in double quotes with % doubled ($ is not expanded there).
+// systemd takes no quotes or backslashes in program paths; such a path is run through env.
+QString UnitProgram(const QString& path);
 // Text for a unit setting that expands specifiers (Description=): % doubled, no breaks.
 QString UnitText(const QString& text);
 
