@@ -47,15 +47,25 @@ TaskResult TTaskActivator::Activate(const QString& taskPath, TWinTask& task, con
     error = units.StartAtLogon ? activation.EnableUnit(units.ServiceName, QStringLiteral("default.target"))
                                : activation.DisableUnit(units.ServiceName);
   if (error != 0) return TaskResultFromWin32(error);
-  if (units.NeedsWatcher) SetWatcher(true);
-  if (!changed) return 0;
+  const bool newWatcher = units.NeedsWatcher && WriteWatcher();
+  if (!changed && !newWatcher) return 0;
   const platform::ManagerReply reload = activation.Reload();
   m_report.Note(reload.reached, reload.error, reload.detail);
-  if (reload.reached && reload.error == 0 && !units.TimerName.isEmpty()) {
+  if (!reload.reached || reload.error != 0) return 0;
+  if (changed && !units.TimerName.isEmpty()) {
     const platform::ManagerReply restart = activation.Restart(units.TimerName);
     m_report.Note(restart.reached, restart.error, restart.detail);
   }
+  if (newWatcher) activation.Restart(kWatcherUnit);
   return 0;
+}
+
+bool TTaskActivator::WriteWatcher() {
+  platform::TaskActivation& activation = platform::taskActivation();
+  std::uint32_t error = 0;
+  const bool changed = WriteIfChanged(BuildWatcherUnit(activation.HostProgram()), error);
+  if (error == 0) error = activation.EnableUnit(kWatcherUnit, QStringLiteral("default.target"));
+  return changed && error == 0;
 }
 
 TaskResult TTaskActivator::Deactivate(const QString& taskPath) {
@@ -90,10 +100,7 @@ void TTaskActivator::SetWatcher(bool needed) {
     m_report.Note(reload.reached, reload.error, reload.detail);
     return;
   }
-  std::uint32_t error = 0;
-  const bool changed = WriteIfChanged(BuildWatcherUnit(activation.HostProgram()), error);
-  if (error == 0) error = activation.EnableUnit(kWatcherUnit, QStringLiteral("default.target"));
-  if (!changed || error != 0) return;
+  if (!WriteWatcher()) return;
   const platform::ManagerReply reload = activation.Reload();
   m_report.Note(reload.reached, reload.error, reload.detail);
   if (reload.reached) activation.Restart(kWatcherUnit);

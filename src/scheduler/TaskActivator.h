@@ -40,6 +40,8 @@ public:
 
 private:
   bool WriteIfChanged(const TUnitFile& unit, std::uint32_t& error);
+  // Writes and enables the watcher; true when it was new or changed.
+  bool WriteWatcher();
 
   TActivationReport m_report;
 };
