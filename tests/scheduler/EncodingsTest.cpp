@@ -1,5 +1,7 @@
 // Durations, times and the texts of intervals and bit sets, as task definitions hold them.
+#include "common/SystemErrors.h"
 #include "scheduler/TaskEncodings.h"
+#include "scheduler/TaskResults.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinters.h"
 
@@ -107,6 +109,30 @@ TEST(TaskEncodings, BitSetLists) {
   EXPECT_EQ(DaysOfMonthText(1u << 30), "31");
   EXPECT_EQ(MonthsText(0x041), "January, July");
   EXPECT_EQ(MonthsText(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TaskResults, CodesHaveTheSystemsTexts) {
+  struct Case {
+    std::uint32_t code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x00041301u, "The task is currently running. (0x00041301)"},
+      {0x00041303u, "The task has not yet run. (0x00041303)"},
+      {0x00041306u, "The last run of the task was terminated by the user. (0x00041306)"},
+      {0x80041315u, "The Task Scheduler service is not running. (0x80041315)"},
+      {0x80070002u, "The system cannot find the file specified. (0x80070002)"},
+      {0x8007042Bu, "The process terminated unexpectedly. (0x8007042b)"},
+      {0x8007052Eu, "The user name or password is incorrect. (0x8007052e)"},
+      {0x80070000u, "Error code = 0x80070000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SystemErrorText(c.code), QString::fromLatin1(c.text)) << c.text;
+  EXPECT_EQ(TaskResultFromWin32(1326), static_cast<TaskResult>(0x8007052Eu));
+  EXPECT_EQ(TaskResultFromWin32(0), 0);
 }
 
 }  // namespace
