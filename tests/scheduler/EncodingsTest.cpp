@@ -26,7 +26,9 @@ TEST(TaskEncodings, DurationsAreExactBothWays) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SecondsToDuration(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
-    if (c.seconds > 0) EXPECT_EQ(DurationToSeconds(QString::fromLatin1(c.text)), c.seconds) << c.text;
+    if (c.seconds > 0) {
+      EXPECT_EQ(DurationToSeconds(QString::fromLatin1(c.text)), c.seconds) << c.text;
+    }
   }
   EXPECT_EQ(SecondsToDuration(-5), "");
 }
