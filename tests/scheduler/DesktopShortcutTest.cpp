@@ -112,4 +112,20 @@ TEST(DesktopShortcut, GioLaunchPassesArgumentsAndFolderUnchanged) {
   EXPECT_EQ(QString::fromUtf8(ReadFile(out)), folder + "\n[two words]\n[50%]\n[$HOME]\n[it's]\n[back\\slash]\n[say \"hi\"]\n[%f]\n[~]\n");
 }
 
+TEST(DesktopShortcut, PolkitLetsEveryProgramOpenItsWindow) {
+  // pkexec keeps the display only for programs that an action names with allow_gui.
+  const sltest::RunResult read = sltest::RunPython(R"(
+import sys, xml.etree.ElementTree as ET
+for action in ET.parse(sys.argv[1]).getroot().findall("action"):
+    notes = {a.get("key"): a.text for a in action.findall("annotate")}
+    if notes.get("org.freedesktop.policykit.exec.allow_gui") == "true":
+        print(notes.get("org.freedesktop.policykit.exec.path"))
+)",
+                                                   {QStringLiteral(SL_SOURCE_DIR "/data/polkit/org.stowline.tools.policy")});
+  ASSERT_EQ(read.exitCode, 0) << read.err.constData();
+  EXPECT_EQ(QString::fromUtf8(read.out).split(u'\n', Qt::SkipEmptyParts),
+            QStringList({"/usr/bin/stowline", "/usr/bin/mailcove", "/usr/bin/hopstart", "/usr/bin/rotaplan",
+                         "/usr/bin/devstow"}));
+}
+
 }  // namespace

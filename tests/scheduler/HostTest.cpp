@@ -194,6 +194,7 @@ TEST(TaskHost, MultipleInstancePolicies) {
       {miIgnoreNew, "start\nend\n"},
       {miParallel, "start\nstart\nend\nend\n"},
       {miQueue, "start\nend\nstart\nend\n"},
+      {miStopExisting, "start\nstart\nend\n"},
   };
   for (const Case& c : cases) {
     Fixture f;

@@ -1,5 +1,6 @@
 // Task definitions through the object model: trigger descriptions, property rules, the XML
 // form, and the mended comparisons.
+#include "common/Translation.h"
 #include "scheduler/TaskEncodings.h"
 #include "scheduler/WinTask.h"
 #include "support/FakeClock.h"
@@ -84,6 +85,20 @@ TEST(WinTaskTrigger, DescriptionsPerType) {
     c.setup(*trigger);
     EXPECT_EQ(trigger->TriggerString(), QString::fromLatin1(c.expected)) << c.expected;
   }
+}
+
+TEST(WinTaskTrigger, DescriptionsAreTranslated) {
+  sl::BindDomain("Units");
+  sl::ActivateLanguage("de");
+  auto task = NewTask();
+  TWinTaskTrigger& trigger = *task->NewTrigger(ttDaily);
+  trigger.SetStartTime(kStart);
+  trigger.SetDaysInterval(2);
+  trigger.SetInterval(5400);
+  trigger.SetDuration(3 * 3600);
+  const QString text = trigger.TriggerString();
+  sl::ActivateLanguage("en");
+  EXPECT_EQ(text, "Um 08:00 alle 2 Tage - Nach dem Auslösen alle 90 Minuten wiederholen, für eine Dauer von 3 Stunden");
 }
 
 TEST(WinTaskTrigger, ValuesOutOfRangeOrTypeAreIgnored) {
