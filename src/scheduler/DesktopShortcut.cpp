@@ -65,9 +65,9 @@ QByteArray DesktopEntryText(const TDesktopShortcut& shortcut) {
   text += QStringLiteral("Name=") + EscapeValue(shortcut.Name) + u'\n';
   if (!shortcut.Description.isEmpty()) text += QStringLiteral("Comment=") + EscapeValue(shortcut.Description) + u'\n';
   // The Exec value is escaped twice: once for its quoting, once as a string value.
-  const QString exec = shortcut.RunAs
-                           ? DesktopExecLine(QStringLiteral("pkexec"), QStringList{shortcut.Program} + shortcut.Arguments)
-                           : DesktopExecLine(shortcut.Program, shortcut.Arguments);
+  const QString exec =
+      shortcut.RunAs ? DesktopExecLine(QStringLiteral("pkexec"), QStringList{shortcut.Program} + shortcut.Arguments)
+                     : DesktopExecLine(shortcut.Program, shortcut.Arguments);
   text += QStringLiteral("Exec=") + EscapeValue(exec) + u'\n';
   if (!shortcut.WorkingDirectory.isEmpty())
     text += QStringLiteral("Path=") + EscapeValue(shortcut.WorkingDirectory) + u'\n';

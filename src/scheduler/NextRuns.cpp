@@ -23,7 +23,8 @@ TWall ToWall(const QDateTime& value) {
 
 QDateTime FromWall(TWall wall) {
   const std::int64_t day = wall >= 0 ? wall / kDay : (wall - kDay + 1) / kDay;
-  return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>((wall - day * kDay) * 1000)));
+  return QDateTime(QDate::fromJulianDay(day),
+                   QTime::fromMSecsSinceStartOfDay(static_cast<int>((wall - day * kDay) * 1000)));
 }
 
 int SundayBasedDay(const QDate& day) { return day.dayOfWeek() % 7; }

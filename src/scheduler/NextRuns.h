@@ -20,8 +20,8 @@ class TWinTaskTrigger;
 struct TTriggerSchedule {
   TWinTaskTriggerType Type = ttTime;
   bool Enabled = true;
-  QDateTime Start;  // invalid: no start boundary (no runs)
-  QDateTime End;    // invalid: no end
+  QDateTime Start;            // invalid: no start boundary (no runs)
+  QDateTime End;              // invalid: no end
   std::int64_t Interval = 0;  // repetition, seconds
   std::int64_t Duration = 0;
   int DaysInterval = 1;

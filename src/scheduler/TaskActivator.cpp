@@ -106,6 +106,22 @@ void TTaskActivator::SetWatcher(bool needed) {
   if (reload.reached) activation.Restart(kWatcherUnit);
 }
 
+void TTaskActivator::RemoveOrphans(const QStringList& taskPaths) {
+  platform::TaskActivation& activation = platform::taskActivation();
+  QStringList known;
+  for (const QString& path : taskPaths) known.append(TaskUnitBaseName(path));
+  bool removed = false;
+  for (const QString& unit : activation.UnitNames(kUnitPrefix)) {
+    if (known.contains(unit.section(u'.', 0, -2))) continue;
+    if (unit.endsWith(QLatin1String(".timer"))) activation.Stop(unit);
+    activation.RemoveUnit(unit);
+    removed = true;
+  }
+  if (!removed) return;
+  const platform::ManagerReply reload = activation.Reload();
+  m_report.Note(reload.reached, reload.error, reload.detail);
+}
+
 bool TTaskActivator::StartService(const QString& taskPath) {
   const platform::ManagerReply start =
       platform::taskActivation().Start(TaskUnitBaseName(taskPath) + QStringLiteral(".service"));

@@ -29,6 +29,8 @@ public:
   TaskResult Deactivate(const QString& taskPath);
   // Installs or removes the watcher service.
   void SetWatcher(bool needed);
+  // Removes the units of tasks that are gone (their files deleted by hand).
+  void RemoveOrphans(const QStringList& taskPaths);
   // Starts the task's service through the manager; false when none answered.
   bool StartService(const QString& taskPath);
   // The unit files of the task that exist.

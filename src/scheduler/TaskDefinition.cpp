@@ -5,13 +5,17 @@
 namespace sl {
 namespace taskxml {
 
-const QStringList kTaskOrder = {QStringLiteral("RegistrationInfo"), QStringLiteral("Triggers"),
-                                QStringLiteral("Principals"),       QStringLiteral("Settings"),
-                                QStringLiteral("Data"),             QStringLiteral("Actions")};
-const QStringList kRegistrationOrder = {
-    QStringLiteral("Date"),          QStringLiteral("Author"), QStringLiteral("Version"),
-    QStringLiteral("Description"),   QStringLiteral("URI"),    QStringLiteral("Documentation"),
-    QStringLiteral("SecurityDescriptor"), QStringLiteral("Source")};
+const QStringList kTaskOrder = {
+    QStringLiteral("RegistrationInfo"), QStringLiteral("Triggers"), QStringLiteral("Principals"),
+    QStringLiteral("Settings"),         QStringLiteral("Data"),     QStringLiteral("Actions")};
+const QStringList kRegistrationOrder = {QStringLiteral("Date"),
+                                        QStringLiteral("Author"),
+                                        QStringLiteral("Version"),
+                                        QStringLiteral("Description"),
+                                        QStringLiteral("URI"),
+                                        QStringLiteral("Documentation"),
+                                        QStringLiteral("SecurityDescriptor"),
+                                        QStringLiteral("Source")};
 const QStringList kTriggerOrder = {QStringLiteral("Enabled"),
                                    QStringLiteral("StartBoundary"),
                                    QStringLiteral("EndBoundary"),
@@ -27,9 +31,8 @@ const QStringList kTriggerOrder = {QStringLiteral("Enabled"),
                                    QStringLiteral("ScheduleByMonthDayOfWeek")};
 const QStringList kRepetitionOrder = {QStringLiteral("Interval"), QStringLiteral("Duration"),
                                       QStringLiteral("StopAtDurationEnd")};
-const QStringList kPrincipalOrder = {QStringLiteral("UserId"),      QStringLiteral("LogonType"),
-                                     QStringLiteral("GroupId"),     QStringLiteral("DisplayName"),
-                                     QStringLiteral("RunLevel")};
+const QStringList kPrincipalOrder = {QStringLiteral("UserId"), QStringLiteral("LogonType"), QStringLiteral("GroupId"),
+                                     QStringLiteral("DisplayName"), QStringLiteral("RunLevel")};
 const QStringList kSettingsOrder = {QStringLiteral("AllowStartOnDemand"),
                                     QStringLiteral("RestartOnFailure"),
                                     QStringLiteral("MultipleInstancesPolicy"),
@@ -50,13 +53,13 @@ const QStringList kIdleOrder = {QStringLiteral("Duration"), QStringLiteral("Wait
                                 QStringLiteral("StopOnIdleEnd"), QStringLiteral("RestartOnIdle")};
 const QStringList kExecOrder = {QStringLiteral("Command"), QStringLiteral("Arguments"),
                                 QStringLiteral("WorkingDirectory")};
-const QStringList kDayNames = {QStringLiteral("Sunday"),   QStringLiteral("Monday"), QStringLiteral("Tuesday"),
+const QStringList kDayNames = {QStringLiteral("Sunday"),    QStringLiteral("Monday"),   QStringLiteral("Tuesday"),
                                QStringLiteral("Wednesday"), QStringLiteral("Thursday"), QStringLiteral("Friday"),
                                QStringLiteral("Saturday")};
-const QStringList kMonthNames = {
-    QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),     QStringLiteral("April"),
-    QStringLiteral("May"),     QStringLiteral("June"),     QStringLiteral("July"),      QStringLiteral("August"),
-    QStringLiteral("September"), QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")};
+const QStringList kMonthNames = {QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
+                                 QStringLiteral("April"),   QStringLiteral("May"),      QStringLiteral("June"),
+                                 QStringLiteral("July"),    QStringLiteral("August"),   QStringLiteral("September"),
+                                 QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")};
 
 QString BoolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 

@@ -179,7 +179,9 @@ QString DaysOfWeekText(std::uint32_t days) {
   return JoinBits(days, 7, [](int bit) { return QLocale().dayName(bit == 0 ? 7 : bit, QLocale::LongFormat); });
 }
 
-QString WeeksOfMonthText(std::uint32_t weeks) { return JoinBits(weeks, 5, [](int bit) { return WeekOfMonthText(bit); }); }
+QString WeeksOfMonthText(std::uint32_t weeks) {
+  return JoinBits(weeks, 5, [](int bit) { return WeekOfMonthText(bit); });
+}
 
 QString DaysOfMonthText(std::uint32_t days) {
   return JoinBits(days, 32, [](int bit) { return bit == 31 ? WeekOfMonthText(4) : QString::number(bit + 1); });

@@ -34,9 +34,9 @@ QString IntervalText(std::int64_t seconds);
 QString DurationText(std::int64_t seconds);
 
 // Lists joined with ", " (Algorithm 3 of the task descriptions).
-QString DaysOfWeekText(std::uint32_t days);      // bit 0 Sunday .. bit 6 Saturday
-QString WeeksOfMonthText(std::uint32_t weeks);   // bit 0 first .. bit 3 fourth, bit 4 last
-QString DaysOfMonthText(std::uint32_t days);     // bit 0 day 1 .. bit 30 day 31, bit 31 last
-QString MonthsText(std::uint32_t months);        // bit 0 January .. bit 11 December
+QString DaysOfWeekText(std::uint32_t days);     // bit 0 Sunday .. bit 6 Saturday
+QString WeeksOfMonthText(std::uint32_t weeks);  // bit 0 first .. bit 3 fourth, bit 4 last
+QString DaysOfMonthText(std::uint32_t days);    // bit 0 day 1 .. bit 30 day 31, bit 31 last
+QString MonthsText(std::uint32_t months);       // bit 0 January .. bit 11 December
 
 }  // namespace sl

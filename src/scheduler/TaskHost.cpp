@@ -79,7 +79,7 @@ int TTaskHost::Run(QString& message) {
     }
   }
   if (delay > 0 && !Pause(static_cast<int>(std::min<qint64>(delay, 86400) * 1000))) return 0;
-  const TAdmission admission = Admit(definition, demand, message);
+  const TAdmission admission = Admit(definition, message);
   if (admission != TAdmission::Run) return 0;
   result = RunActions(definition, TimeLimit(definition));
   Record(result);
@@ -110,8 +110,7 @@ std::int64_t TTaskHost::TimeLimit(TWinTask& task) const {
   return limit;
 }
 
-TTaskHost::TAdmission TTaskHost::Admit(TWinTask& task, bool demand, QString& message) {
-  Q_UNUSED(demand);
+TTaskHost::TAdmission TTaskHost::Admit(TWinTask& task, QString& message) {
   const TMultipleInstances policy = task.Settings().MultipleInstances();
   const TTaskInstance self{m_pid, m_mark};
   {
@@ -134,13 +133,12 @@ TTaskHost::TAdmission TTaskHost::Admit(TWinTask& task, bool demand, QString& mes
     if (policy == miStopExisting)
       for (const TTaskInstance& instance : state.Running) platform::taskActivation().RequestStop(instance.Pid);
   }
-  if (WaitForTurn(task)) return TAdmission::Run;
+  if (WaitForTurn()) return TAdmission::Run;
   message = UnitsTr("The queued start was stopped.");
   return TAdmission::Stopped;
 }
 
-bool TTaskHost::WaitForTurn(TWinTask& task) {
-  Q_UNUSED(task);
+bool TTaskHost::WaitForTurn() {
   const TTaskInstance self{m_pid, m_mark};
   for (;;) {
     const bool keepWaiting = Pause(kQueuePollMs);

@@ -29,8 +29,8 @@ public:
 
 private:
   enum class TAdmission { Run, Skip, Stopped };
-  TAdmission Admit(TWinTask& task, bool demand, QString& message);
-  bool WaitForTurn(TWinTask& task);
+  TAdmission Admit(TWinTask& task, QString& message);
+  bool WaitForTurn();
   TaskResult RunActions(TWinTask& task, std::int64_t limitSeconds);
   // One program; started tells whether it could be started at all.
   TaskResult RunOne(const QStringList& arguments, const QString& workDir, qint64 deadlineMs, bool& started);

@@ -51,7 +51,8 @@ TaskResult TTaskService::GetTask(const QString& taskPath, TRegisteredTaskPtr& ta
   return 0;
 }
 
-TaskResult TTaskService::GetTasks(const QString& folderPath, bool includeHidden, std::vector<TRegisteredTaskPtr>& tasks) const {
+TaskResult TTaskService::GetTasks(const QString& folderPath, bool includeHidden,
+                                  std::vector<TRegisteredTaskPtr>& tasks) const {
   if (!FolderExists(folderPath)) return kResultFileNotFound;
   const QString folder = TTaskStore::NormalizePath(folderPath);
   for (const QString& name : m_store.TaskNames(folder)) {
@@ -142,7 +143,8 @@ TaskResult TTaskService::RegisterTaskDefinition(const QString& folderPath, const
       }
       path = m_store.CanonicalPath(path);
     }
-    task.Definition()->Part(QStringLiteral("RegistrationInfo"), true)
+    task.Definition()
+        ->Part(QStringLiteral("RegistrationInfo"), true)
         ->SetChildText(QStringLiteral("URI"), path, taskxml::kRegistrationOrder);
     result = m_store.WriteTask(path, XmlUtf16(*task.Definition()->Root()), true);
     if (result != 0) return result;
@@ -289,12 +291,16 @@ void TTaskService::RearmAll() {
   const TTaskStore::TLock lock(m_store);
   if (!lock.Locked()) return;
   const QDateTime now = platform::Now();
+  QStringList paths;
+  for (const TRegisteredTaskPtr& task : tasks) paths.append(task->Path);
+  m_activator.RemoveOrphans(paths);
   for (const TRegisteredTaskPtr& task : tasks) {
     if (!task->ReadError.isEmpty()) continue;
     TWinTask definition(task->Definition);
     QString ignored;
     // Tasks this system cannot carry out keep no units.
-    if (definition.Settings().Enabled() && CheckActivatable(definition, platform::systemInfo().UserName(), ignored) != 0)
+    if (definition.Settings().Enabled() &&
+        CheckActivatable(definition, platform::systemInfo().UserName(), ignored) != 0)
       continue;
     m_activator.Activate(task->Path, definition, now);
     if (definition.Settings().Enabled())

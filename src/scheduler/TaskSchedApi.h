@@ -21,7 +21,7 @@ class TWinTask;
 // A task as the service lists it.
 class TRegisteredTaskInfo {
 public:
-  QString Path;                   // "\Folder\Name" as stored
+  QString Path;  // "\Folder\Name" as stored
   QString Name;
   TTaskDefinitionPtr Definition;  // never null: an unreadable file gives an empty one
   QString ReadError;              // why the stored definition could not be read
@@ -51,8 +51,7 @@ public:
   // cannot be carried out here; checks the password of password logons (never kept).
   // message receives the reason of a refusal.
   TaskResult RegisterTaskDefinition(const QString& folderPath, const QString& name, TWinTask& task,
-                                    const QString& userName, const QString& password, bool replace,
-                                    QString& message);
+                                    const QString& userName, const QString& password, bool replace, QString& message);
 
   // Run state with instances that have ended dropped.
   TTaskRunState RunState(const QString& taskPath) const;

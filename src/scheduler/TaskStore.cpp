@@ -31,13 +31,15 @@ QString FindEntry(const QString& folder, const QString& name, QDir::Filters filt
 }
 
 QStringList SortedNames(QStringList names) {
-  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  std::sort(names.begin(), names.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
   return names;
 }
 
 QString InstancesText(const QList<TTaskInstance>& instances) {
   QStringList parts;
-  for (const TTaskInstance& instance : instances) parts.append(QStringLiteral("%1:%2").arg(instance.Pid).arg(instance.Mark));
+  for (const TTaskInstance& instance : instances)
+    parts.append(QStringLiteral("%1:%2").arg(instance.Pid).arg(instance.Mark));
   return parts.join(u',');
 }
 
@@ -199,8 +201,8 @@ TTaskRunState TTaskStore::ReadState(const QString& taskPath) const {
   const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(StateFile(taskPath));
   TTaskRunState state;
   state.LastRunTime = TaskTimeToDateTime(ini.ReadString(kSection, QStringLiteral("LastRunTime")));
-  state.LastResult = static_cast<TaskResult>(
-      static_cast<std::uint32_t>(ini.ReadInt64(kSection, QStringLiteral("LastResult"), static_cast<std::uint32_t>(kTaskHasNotRun))));
+  state.LastResult = static_cast<TaskResult>(static_cast<std::uint32_t>(
+      ini.ReadInt64(kSection, QStringLiteral("LastResult"), static_cast<std::uint32_t>(kTaskHasNotRun))));
   state.MissedRuns = ini.ReadInteger(kSection, QStringLiteral("MissedRuns"), 0);
   state.Running = ReadInstances(ini.ReadString(kSection, QStringLiteral("Running")));
   state.Queued = ReadInstances(ini.ReadString(kSection, QStringLiteral("Queued")));

@@ -80,7 +80,8 @@ QStringList DayPatterns(const TTriggerSchedule& schedule, int shift) {
     case ttMonthlyDow: {
       if (shift) return {};
       QStringList patterns;
-      const QString prefix = WeekdayList(schedule.DaysOfWeek) + QStringLiteral(" *-") + MonthList(schedule.MonthsOfYear);
+      const QString prefix =
+          WeekdayList(schedule.DaysOfWeek) + QStringLiteral(" *-") + MonthList(schedule.MonthsOfYear);
       QStringList ranges;
       for (int week = 0; week < 4; ++week)
         if (schedule.WeeksOfMonth & (1u << week))
@@ -224,7 +225,8 @@ TaskResult CheckActivatable(TWinTask& task, const QString& userName, QString& me
   for (int i = 0; i < task.ActionCount(); ++i) {
     const TWinTaskAction& action = *task.GetAction(i);
     if (action.ActionType() == taExec) continue;
-    message = SafeFormat(UnitsTr("The action \"%s\" cannot be carried out on this system."), {action.ActionTypeAsString()});
+    message =
+        SafeFormat(UnitsTr("The action \"%s\" cannot be carried out on this system."), {action.ActionTypeAsString()});
     return kResultNotSupported;
   }
   return 0;
@@ -320,7 +322,8 @@ TTaskUnits BuildTaskUnits(const QString& taskPath, TWinTask& task, const QDateTi
 }
 
 TUnitFile BuildWatcherUnit(const QString& hostProgram) {
-  QString text = QStringLiteral("# Part of the Stowline task service: re-arms exact runs and starts tasks on resume.\n");
+  QString text =
+      QStringLiteral("# Part of the Stowline task service: re-arms exact runs and starts tasks on resume.\n");
   text += QStringLiteral("[Unit]\nDescription=Stowline task service\n\n[Service]\nType=exec\n");
   text += QStringLiteral("ExecStart=%1 tasks watch\n").arg(UnitProgram(hostProgram));
   text += QStringLiteral("Restart=on-failure\nRestartSec=30\n\n[Install]\nWantedBy=default.target\n");

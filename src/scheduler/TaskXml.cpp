@@ -156,9 +156,11 @@ TXmlElementPtr ParseXmlText(const QString& text, QString* error) {
   }
   if (reader.hasError() || !root || !open.empty()) {
     if (error)
-      *error = reader.hasError()
-                   ? QStringLiteral("%1 (line %2, column %3)").arg(reader.errorString()).arg(reader.lineNumber()).arg(reader.columnNumber())
-                   : QStringLiteral("no document element");
+      *error = reader.hasError() ? QStringLiteral("%1 (line %2, column %3)")
+                                       .arg(reader.errorString())
+                                       .arg(reader.lineNumber())
+                                       .arg(reader.columnNumber())
+                                 : QStringLiteral("no document element");
     return nullptr;
   }
   return root;

@@ -22,7 +22,8 @@ const QStringList kLogonTypes = {QString(),
 TWinTask::TWinTask(TTaskDefinitionPtr definition) : m_definition(std::move(definition)) { Wrap(); }
 
 void TWinTask::Wrap() {
-  m_settings = std::make_unique<TWinTaskSettings>(m_definition->Root(), m_definition->Part(QStringLiteral("Settings"), true));
+  m_settings =
+      std::make_unique<TWinTaskSettings>(m_definition->Root(), m_definition->Part(QStringLiteral("Settings"), true));
   Refresh();
 }
 
@@ -68,10 +69,9 @@ int TWinTask::IndexOfApp(const QString& appFilter) {
     const QString path = action.ApplicationPath();
     // Whole file names: "rotaplan" is not the end of "notrotaplan".
     const qsizetype start = path.size() - filter.size();
-    const bool matches = filter.isEmpty() ||
-                         (path.endsWith(filter, Qt::CaseInsensitive) &&
-                          (start == 0 || path[start - 1] == u'/' || path[start - 1] == u'\\' ||
-                           filter.startsWith(u'/') || filter.startsWith(u'\\')));
+    const bool matches = filter.isEmpty() || (path.endsWith(filter, Qt::CaseInsensitive) &&
+                                              (start == 0 || path[start - 1] == u'/' || path[start - 1] == u'\\' ||
+                                               filter.startsWith(u'/') || filter.startsWith(u'\\')));
     if (matches) {
       m_selectedAction = i;
       break;
@@ -140,7 +140,8 @@ bool TWinTask::HighestRunLevel() const {
 }
 
 void TWinTask::SetHighestRunLevel(bool value) {
-  SetPrincipalValue(QStringLiteral("RunLevel"), value ? QStringLiteral("HighestAvailable") : QStringLiteral("LeastPrivilege"));
+  SetPrincipalValue(QStringLiteral("RunLevel"),
+                    value ? QStringLiteral("HighestAvailable") : QStringLiteral("LeastPrivilege"));
 }
 
 QString TWinTask::Id() const {

@@ -147,7 +147,8 @@ int TWinTaskFolder::RegisterTask(const QString& taskName, TWinTask& task, const 
   if (task.LogonType() == ltToken) user.clear();
   if (task.LogonType() == ltToken || task.LogonType() == ltService) secret.clear();
   QString message;
-  const TaskResult result = m_service->RegisterTaskDefinition(m_folderPath, taskName, task, user, secret, true, message);
+  const TaskResult result =
+      m_service->RegisterTaskDefinition(m_folderPath, taskName, task, user, secret, true, message);
   secret.fill(u'\0');
   if (result != 0) {
     SetError(result, message);

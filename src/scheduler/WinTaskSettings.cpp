@@ -20,7 +20,8 @@ TXmlElementPtr TWinTaskIdleSettings::Idle(bool create) const {
 
 std::int64_t TWinTaskIdleSettings::IdleDuration() const {
   const TXmlElementPtr idle = Idle(false);
-  return DurationToSeconds(idle ? idle->ChildText(QStringLiteral("Duration"), QStringLiteral("PT10M")) : QStringLiteral("PT10M"));
+  return DurationToSeconds(idle ? idle->ChildText(QStringLiteral("Duration"), QStringLiteral("PT10M"))
+                                : QStringLiteral("PT10M"));
 }
 
 void TWinTaskIdleSettings::SetIdleDuration(std::int64_t value) {
@@ -29,7 +30,8 @@ void TWinTaskIdleSettings::SetIdleDuration(std::int64_t value) {
 
 std::int64_t TWinTaskIdleSettings::WaitTimeout() const {
   const TXmlElementPtr idle = Idle(false);
-  return DurationToSeconds(idle ? idle->ChildText(QStringLiteral("WaitTimeout"), QStringLiteral("PT1H")) : QStringLiteral("PT1H"));
+  return DurationToSeconds(idle ? idle->ChildText(QStringLiteral("WaitTimeout"), QStringLiteral("PT1H"))
+                                : QStringLiteral("PT1H"));
 }
 
 void TWinTaskIdleSettings::SetWaitTimeout(std::int64_t value) {
@@ -70,7 +72,9 @@ void TWinTaskSettings::SetAllowDemandStart(bool value) { SetFlag(QStringLiteral(
 bool TWinTaskSettings::AllowHardTerminate() const { return Flag(QStringLiteral("AllowHardTerminate"), true); }
 void TWinTaskSettings::SetAllowHardTerminate(bool value) { SetFlag(QStringLiteral("AllowHardTerminate"), value); }
 bool TWinTaskSettings::DisallowOnBatteries() const { return Flag(QStringLiteral("DisallowStartIfOnBatteries"), true); }
-void TWinTaskSettings::SetDisallowOnBatteries(bool value) { SetFlag(QStringLiteral("DisallowStartIfOnBatteries"), value); }
+void TWinTaskSettings::SetDisallowOnBatteries(bool value) {
+  SetFlag(QStringLiteral("DisallowStartIfOnBatteries"), value);
+}
 bool TWinTaskSettings::Hidden() const { return Flag(QStringLiteral("Hidden"), false); }
 void TWinTaskSettings::SetHidden(bool value) { SetFlag(QStringLiteral("Hidden"), value); }
 bool TWinTaskSettings::RunIfMissed() const { return Flag(QStringLiteral("StartWhenAvailable"), false); }

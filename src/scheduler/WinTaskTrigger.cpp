@@ -80,15 +80,19 @@ TWinTaskTriggerType TriggerTypeOfElement(const TXmlElement& trigger) {
       if (trigger.HasChild(ScheduleName(type))) return type;
     return ttCustom;
   }
-  for (const TWinTaskTriggerType type : {ttEvent, ttTime, ttIdle, ttRegistration, ttBoot, ttLogon, ttSessionStateChange})
+  for (const TWinTaskTriggerType type :
+       {ttEvent, ttTime, ttIdle, ttRegistration, ttBoot, ttLogon, ttSessionStateChange})
     if (name == TriggerElementName(type)) return type;
   return ttCustom;
 }
 
 TXmlElementPtr NewTriggerElement(TWinTaskTriggerType type) {
   auto trigger = std::make_shared<TXmlElement>(TriggerElementName(type));
-  if (type == ttDaily) trigger->Ensure(kScheduleByDay, kTriggerOrder)->SetChildText(QStringLiteral("DaysInterval"), QStringLiteral("1"));
-  if (type == ttWeekly) trigger->Ensure(kScheduleByWeek, kTriggerOrder)->SetChildText(QStringLiteral("WeeksInterval"), QStringLiteral("1"), kWeekOrder);
+  if (type == ttDaily)
+    trigger->Ensure(kScheduleByDay, kTriggerOrder)->SetChildText(QStringLiteral("DaysInterval"), QStringLiteral("1"));
+  if (type == ttWeekly)
+    trigger->Ensure(kScheduleByWeek, kTriggerOrder)
+        ->SetChildText(QStringLiteral("WeeksInterval"), QStringLiteral("1"), kWeekOrder);
   if (type == ttMonthly) trigger->Ensure(kScheduleByMonth, kTriggerOrder);
   if (type == ttMonthlyDow) trigger->Ensure(kScheduleByMonthDow, kTriggerOrder);
   return trigger;
@@ -122,19 +126,19 @@ QString TWinTaskTrigger::TriggerString() const {
                                 : SafeFormat(UnitsTr("At %0:s every %1:u days"), {time, DaysInterval()});
       break;
     case ttWeekly:
-      text = WeeksInterval() < 2
-                 ? SafeFormat(UnitsTr("At %0:s every %1:s of every week, starting %2:s"),
-                              {time, DaysOfWeekText(DaysOfWeek()), date})
-                 : SafeFormat(UnitsTr("At %0:s every %1:s of every %2:u weeks, starting %3:s"),
-                              {time, DaysOfWeekText(DaysOfWeek()), WeeksInterval(), date});
+      text = WeeksInterval() < 2 ? SafeFormat(UnitsTr("At %0:s every %1:s of every week, starting %2:s"),
+                                              {time, DaysOfWeekText(DaysOfWeek()), date})
+                                 : SafeFormat(UnitsTr("At %0:s every %1:s of every %2:u weeks, starting %3:s"),
+                                              {time, DaysOfWeekText(DaysOfWeek()), WeeksInterval(), date});
       break;
     case ttMonthly:
       text = SafeFormat(UnitsTr("At %0:s on %1:s of %2:s, starting %3:s"),
                         {time, DaysOfMonthText(DaysOfMonth()), MonthsText(MonthsOfYear()), date});
       break;
     case ttMonthlyDow:
-      text = SafeFormat(UnitsTr("Runs on the %0:s %1:s, each %2:s starting %3:s"),
-                        {WeeksOfMonthText(WeeksOfMonth()), DaysOfWeekText(DaysOfWeek()), MonthsText(MonthsOfYear()), date});
+      text = SafeFormat(
+          UnitsTr("Runs on the %0:s %1:s, each %2:s starting %3:s"),
+          {WeeksOfMonthText(WeeksOfMonth()), DaysOfWeekText(DaysOfWeek()), MonthsText(MonthsOfYear()), date});
       break;
     case ttIdle: text = UnitsTr("When computer is idle"); break;
     case ttRegistration: text = UnitsTr("When task is created or modified"); break;
@@ -148,9 +152,10 @@ QString TWinTaskTrigger::TriggerString() const {
   }
   // Every repeating trigger says how it repeats.
   if (Interval() > 0) {
-    text += Duration() > 0 ? SafeFormat(UnitsTr(" - After triggered, repeat %0:s for a duration of %1:s"),
-                                        {IntervalText(Interval()), DurationText(Duration())})
-                           : SafeFormat(UnitsTr(" - After triggered, repeat %s indefinitely"), {IntervalText(Interval())});
+    text += Duration() > 0
+                ? SafeFormat(UnitsTr(" - After triggered, repeat %0:s for a duration of %1:s"),
+                             {IntervalText(Interval()), DurationText(Duration())})
+                : SafeFormat(UnitsTr(" - After triggered, repeat %s indefinitely"), {IntervalText(Interval())});
   }
   return text;
 }
@@ -340,13 +345,15 @@ void TWinTaskTrigger::SetWeeksOfMonth(std::uint32_t value) {
 std::uint32_t TWinTaskTrigger::DaysOfMonth() const {
   if (m_triggerType != ttMonthly) return 0;
   const TXmlElementPtr schedule = Schedule(false);
-  return ReadNumbered(schedule ? schedule->Child(QStringLiteral("DaysOfMonth")) : nullptr, QStringLiteral("Day"), 31, 31);
+  return ReadNumbered(schedule ? schedule->Child(QStringLiteral("DaysOfMonth")) : nullptr, QStringLiteral("Day"), 31,
+                      31);
 }
 
 void TWinTaskTrigger::SetDaysOfMonth(std::uint32_t value) {
   // Any non-zero set, "Last" (bit 31) included.
   if (m_triggerType != ttMonthly || value == 0) return;
-  WriteNumbered(*Schedule(true)->Ensure(QStringLiteral("DaysOfMonth"), kMonthOrder), QStringLiteral("Day"), value, 31, 31);
+  WriteNumbered(*Schedule(true)->Ensure(QStringLiteral("DaysOfMonth"), kMonthOrder), QStringLiteral("Day"), value, 31,
+                31);
 }
 
 bool TWinTaskTrigger::RunOnLastDayOfMonth() const { return (DaysOfMonth() & 0x80000000u) != 0; }
@@ -355,7 +362,8 @@ void TWinTaskTrigger::SetRunOnLastDayOfMonth(bool value) {
   if (m_triggerType != ttMonthly) return;
   const std::uint32_t days = DaysOfMonth();
   const std::uint32_t wanted = value ? days | 0x80000000u : days & ~0x80000000u;
-  WriteNumbered(*Schedule(true)->Ensure(QStringLiteral("DaysOfMonth"), kMonthOrder), QStringLiteral("Day"), wanted, 31, 31);
+  WriteNumbered(*Schedule(true)->Ensure(QStringLiteral("DaysOfMonth"), kMonthOrder), QStringLiteral("Day"), wanted, 31,
+                31);
 }
 
 bool TWinTaskTrigger::RunOnLastWeekOfMonth() const { return (WeeksOfMonth() & 0x10u) != 0; }

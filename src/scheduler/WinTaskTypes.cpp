@@ -40,9 +40,7 @@ int ActionTypeValue(TWinTaskActionType type) {
 
 int LogonTypeValue(TLogonType type) { return static_cast<int>(type); }
 
-TLogonType LogonTypeFromValue(int value) {
-  return value >= 0 && value <= 6 ? static_cast<TLogonType>(value) : ltNone;
-}
+TLogonType LogonTypeFromValue(int value) { return value >= 0 && value <= 6 ? static_cast<TLogonType>(value) : ltNone; }
 
 int PriorityValue(TTaskPriority priority) {
   static const int values[] = {10, 9, 7, 5, 3, 1, 0};

@@ -56,7 +56,8 @@ int RunShortcut(const QStringList& args) {
   const std::uint32_t result =
       sl::CreateShortcut(file, target, icon.isEmpty() ? target : icon, runAs, 0, description, workDir, arguments);
   if (result != 0) {
-    sltool::PrintError(QStringLiteral("sltool shortcut: Error creating desktop shortcut! ") + sl::SystemErrorText(result));
+    sltool::PrintError(QStringLiteral("sltool shortcut: Error creating desktop shortcut! ") +
+                       sl::SystemErrorText(result));
     return 1;
   }
   sl::NotifyDesktopChanged();

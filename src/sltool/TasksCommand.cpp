@@ -73,7 +73,8 @@ int FailCode(const QString& taskPath, TaskResult code, const QString& message = 
 // The units are written; says why no manager took them, and how tasks run without a session.
 int Finish(TTaskService& service, const QString& taskPath) {
   const TActivationReport& report = service.Activator().Report();
-  if (report.Failed) return Fail(taskPath, QStringLiteral("stored, but the service manager reported: ") + report.Detail);
+  if (report.Failed)
+    return Fail(taskPath, QStringLiteral("stored, but the service manager reported: ") + report.Detail);
   if (report.ManagerReached) return kDone;
   sltool::PrintError(
       QStringLiteral("sltool tasks: %1: stored, but no service manager was reached (%2). The task's units are "
@@ -109,7 +110,8 @@ int List(TTaskService& service, const QStringList& args) {
   if (result != 0) return FailCode(folder, result, QStringLiteral("no such folder"));
   for (const TRegisteredTaskPtr& task : tasks) {
     const TTaskRunState state = service.RunState(task->Path);
-    const QDateTime last = state.LastRunTime.isValid() && state.LastRunTime.date().year() >= 2000 ? state.LastRunTime : QDateTime();
+    const QDateTime last =
+        state.LastRunTime.isValid() && state.LastRunTime.date().year() >= 2000 ? state.LastRunTime : QDateTime();
     sltool::Print(QStringList{task->Name, StatusText(service.Status(*task)), IsoTimeText(service.NextRunTime(*task)),
                               IsoTimeText(last), ResultHex(state.LastResult)}
                       .join(u'\t'));
@@ -130,7 +132,9 @@ int Show(TTaskService& service, const QStringList& args) {
   const TRegisteredTaskPtr task = FindTask(service, args.first(), status);
   if (!task) return status;
   TWinTask definition(task->Definition);
-  auto line = [](const QString& key, const QString& value) { sltool::Print(key + QStringLiteral(": ") + OneLine(value)); };
+  auto line = [](const QString& key, const QString& value) {
+    sltool::Print(key + QStringLiteral(": ") + OneLine(value));
+  };
   line(QStringLiteral("Name"), task->Name);
   line(QStringLiteral("Path"), task->Path);
   line(QStringLiteral("State"), StatusText(service.Status(*task)));
@@ -159,8 +163,8 @@ int Show(TTaskService& service, const QStringList& args) {
   const TTaskRunState state = service.RunState(task->Path);
   line(QStringLiteral("Next run"), IsoTimeText(service.NextRunTime(*task)));
   line(QStringLiteral("Last run"), IsoTimeText(state.LastRunTime));
-  line(QStringLiteral("Last result"),
-       ResultHex(state.LastResult) + QStringLiteral(" ") + SystemErrorMessage(static_cast<std::uint32_t>(state.LastResult)));
+  line(QStringLiteral("Last result"), ResultHex(state.LastResult) + QStringLiteral(" ") +
+                                          SystemErrorMessage(static_cast<std::uint32_t>(state.LastResult)));
   line(QStringLiteral("Activation"), service.ActivationText(task->Path));
   return kDone;
 }
@@ -170,7 +174,8 @@ int Next(TTaskService& service, const QStringList& args) {
   if (!parsed.valid || parsed.positional.size() != 1) return sltool::UsageError(kName);
   QDateTime from = platform::Now();
   if (parsed.values.contains(QStringLiteral("--from"))) {
-    from = QDateTime::fromString(parsed.values.value(QStringLiteral("--from")), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    from =
+        QDateTime::fromString(parsed.values.value(QStringLiteral("--from")), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
     if (!from.isValid()) {
       sltool::PrintError(QStringLiteral("sltool tasks: the time must read yyyy-MM-ddTHH:mm:ss"));
       return kUsage;
@@ -211,10 +216,9 @@ int Import(TTaskService& service, const QStringList& args) {
   const QString password = parsed.switches.contains(QStringLiteral("--password-stdin")) ? ReadPassword() : QString();
   QString message;
   // Imported tasks run as the user who imports them.
-  const TaskResult result =
-      service.RegisterTaskDefinition(TTaskStore::ParentPath(path), TTaskStore::LeafName(path), task,
-                                     platform::systemInfo().UserName(), password,
-                                     parsed.switches.contains(QStringLiteral("--replace")), message);
+  const TaskResult result = service.RegisterTaskDefinition(
+      TTaskStore::ParentPath(path), TTaskStore::LeafName(path), task, platform::systemInfo().UserName(), password,
+      parsed.switches.contains(QStringLiteral("--replace")), message);
   if (result != 0) return FailCode(path, result, message);
   return Finish(service, path);
 }
@@ -292,9 +296,9 @@ int Watch(TTaskService& service) {
 int RunTasks(const QStringList& args) {
   const QString verb = args.value(0);
   const QStringList rest = args.mid(1);
-  static const QStringList verbs = {QStringLiteral("list"),   QStringLiteral("show"),    QStringLiteral("next"),
-                                    QStringLiteral("import"), QStringLiteral("export"),  QStringLiteral("units"),
-                                    QStringLiteral("run"),    QStringLiteral("stop"),    QStringLiteral("enable"),
+  static const QStringList verbs = {QStringLiteral("list"),    QStringLiteral("show"),   QStringLiteral("next"),
+                                    QStringLiteral("import"),  QStringLiteral("export"), QStringLiteral("units"),
+                                    QStringLiteral("run"),     QStringLiteral("stop"),   QStringLiteral("enable"),
                                     QStringLiteral("disable"), QStringLiteral("delete"), QStringLiteral("host"),
                                     QStringLiteral("watch")};
   if (!verbs.contains(verb)) return sltool::UsageError(kName);

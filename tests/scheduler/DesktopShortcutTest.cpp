@@ -43,12 +43,13 @@ TEST(DesktopShortcut, ExecLineKeepsEveryArgument) {
 
 TEST(DesktopShortcut, CreateShortcutSplitsArgumentsByTheWindowsRules) {
   const QString link = HomeFolder() + "/Desktop/Backup \"My Docs\".desktop";
-  ASSERT_EQ(CreateShortcut(link, "/usr/bin/rotaplan", "\"My Docs\" /hide \"say \"\"hi\"\"\"", false, "Alternating backup",
-                           "/srv/jobs"),
+  ASSERT_EQ(CreateShortcut(link, "/usr/bin/rotaplan", "\"My Docs\" /hide \"say \"\"hi\"\"\"", false,
+                           "Alternating backup", "/srv/jobs"),
             0u);
   const QString text = QString::fromUtf8(ReadFile(link));
   EXPECT_TRUE(text.contains("\nName=Backup \"My Docs\"\n")) << text.toStdString();
-  EXPECT_TRUE(text.contains("\nExec=/usr/bin/rotaplan \"My Docs\" /hide \"say \\\\\"hi\\\\\"\"\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\nExec=/usr/bin/rotaplan \"My Docs\" /hide \"say \\\\\"hi\\\\\"\"\n"))
+      << text.toStdString();
   EXPECT_TRUE(text.contains("\nPath=/srv/jobs\n"));
   EXPECT_TRUE(text.contains("\nComment=Alternating backup\n"));
   EXPECT_TRUE(text.contains("\nIcon=/usr/bin/rotaplan\n")) << "the target is the icon of the short forms";
@@ -96,9 +97,9 @@ TEST(DesktopShortcut, SltoolShortcutWritesOnlyWhatItMay) {
 TEST(DesktopShortcut, GioLaunchPassesArgumentsAndFolderUnchanged) {
   ASSERT_FALSE(QStandardPaths::findExecutable("gio").isEmpty()) << "gio comes with libglib2.0-bin";
   const QString out = HomeFolder() + "/launched";
-  const QString script = sltest::WriteFile("show args.sh", "#!/bin/sh\n{ pwd; for a; do printf '[%s]\\n' \"$a\"; done; } > \"" +
-                                                                out.toUtf8() + ".part\"; mv \"" + out.toUtf8() + ".part\" \"" +
-                                                                out.toUtf8() + "\"\n");
+  const QString script = sltest::WriteFile(
+      "show args.sh", "#!/bin/sh\n{ pwd; for a; do printf '[%s]\\n' \"$a\"; done; } > \"" + out.toUtf8() +
+                          ".part\"; mv \"" + out.toUtf8() + ".part\" \"" + out.toUtf8() + "\"\n");
   QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   const QString folder = sltest::MakeFolder("work 50% $HOME it's");
   const sltest::RunResult made = Shortcut({"Launch me", "--target", script, "--workdir", folder, "--args",
@@ -109,19 +110,21 @@ TEST(DesktopShortcut, GioLaunchPassesArgumentsAndFolderUnchanged) {
   QElapsedTimer timer;
   timer.start();
   while (!QFileInfo::exists(out) && timer.elapsed() < 10000) QThread::msleep(20);
-  EXPECT_EQ(QString::fromUtf8(ReadFile(out)), folder + "\n[two words]\n[50%]\n[$HOME]\n[it's]\n[back\\slash]\n[say \"hi\"]\n[%f]\n[~]\n");
+  EXPECT_EQ(QString::fromUtf8(ReadFile(out)),
+            folder + "\n[two words]\n[50%]\n[$HOME]\n[it's]\n[back\\slash]\n[say \"hi\"]\n[%f]\n[~]\n");
 }
 
 TEST(DesktopShortcut, PolkitLetsEveryProgramOpenItsWindow) {
   // pkexec keeps the display only for programs that an action names with allow_gui.
-  const sltest::RunResult read = sltest::RunPython(R"(
+  const sltest::RunResult read =
+      sltest::RunPython(R"(
 import sys, xml.etree.ElementTree as ET
 for action in ET.parse(sys.argv[1]).getroot().findall("action"):
     notes = {a.get("key"): a.text for a in action.findall("annotate")}
     if notes.get("org.freedesktop.policykit.exec.allow_gui") == "true":
         print(notes.get("org.freedesktop.policykit.exec.path"))
 )",
-                                                   {QStringLiteral(SL_SOURCE_DIR "/data/polkit/org.stowline.tools.policy")});
+                        {QStringLiteral(SL_SOURCE_DIR "/data/polkit/org.stowline.tools.policy")});
   ASSERT_EQ(read.exitCode, 0) << read.err.constData();
   EXPECT_EQ(QString::fromUtf8(read.out).split(u'\n', Qt::SkipEmptyParts),
             QStringList({"/usr/bin/stowline", "/usr/bin/mailcove", "/usr/bin/hopstart", "/usr/bin/rotaplan",

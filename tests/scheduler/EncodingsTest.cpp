@@ -19,10 +19,18 @@ TEST(TaskEncodings, DurationsAreExactBothWays) {
     const char* text;
   };
   const Case cases[] = {
-      {0, ""},          {30, "PT30S"},        {300, "PT5M"},
-      {3720, "PT1H2M"}, {5400, "PT1H30M"},    {86399, "PT23H59M59S"},
-      {86400, "P1D"},   {90000, "P1DT1H"},    {129600, "P1DT12H"},
-      {172799, "P1DT23H59M59S"}, {172800, "P2D"}, {65536 * 60, "P45DT12H16M"},
+      {0, ""},
+      {30, "PT30S"},
+      {300, "PT5M"},
+      {3720, "PT1H2M"},
+      {5400, "PT1H30M"},
+      {86399, "PT23H59M59S"},
+      {86400, "P1D"},
+      {90000, "P1DT1H"},
+      {129600, "P1DT12H"},
+      {172799, "P1DT23H59M59S"},
+      {172800, "P2D"},
+      {65536 * 60, "P45DT12H16M"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SecondsToDuration(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
@@ -39,10 +47,10 @@ TEST(TaskEncodings, DurationTextsFromElsewhere) {
     std::int64_t seconds;
   };
   const Case cases[] = {
-      {"PT0S", 0},        {"", 0},          {"1D", 0},           // no "P": nothing
-      {"P1W", 604800},    {"P1Y2M", 0},     {"pt2h", 7200},      // months and years have no length
-      {"PT1.5S", 1},      {"P1DT", 86400},  {"PT4294967296S", 4294967296},
-      {"PT72H", 259200},  {"P0DT0H1M", 60}, {"PT65537M", 65537 * 60},  // no wrap at 65536
+      {"PT0S", 0},       {"", 0},          {"1D", 0},       // no "P": nothing
+      {"P1W", 604800},   {"P1Y2M", 0},     {"pt2h", 7200},  // months and years have no length
+      {"PT1.5S", 1},     {"P1DT", 86400},  {"PT4294967296S", 4294967296},
+      {"PT72H", 259200}, {"P0DT0H1M", 60}, {"PT65537M", 65537 * 60},  // no wrap at 65536
   };
   for (const Case& c : cases) EXPECT_EQ(DurationToSeconds(QString::fromLatin1(c.text)), c.seconds) << c.text;
 }

@@ -65,10 +65,10 @@ QString Script(const QString& name, const QByteArray& body) {
 TEST(TaskHost, RecordsTheProgramsResultAndTheRunTime) {
   Fixture f;
   const QString folder = sltest::MakeFolder("work dir");
-  const QString script = Script("record.sh", "pwd > \"$HOME/out\"; for a; do echo \"[$a]\" >> \"$HOME/out\"; done; exit 7\n");
-  f.Register("Record", script, "\"two words\" 50% \"say \"\"hi\"\"\"", [&](TWinTask& t) {
-    t.GetAction(0)->SetWorkingDirectory("\"" + folder + "\"");
-  });
+  const QString script =
+      Script("record.sh", "pwd > \"$HOME/out\"; for a; do echo \"[$a]\" >> \"$HOME/out\"; done; exit 7\n");
+  f.Register("Record", script, "\"two words\" 50% \"say \"\"hi\"\"\"",
+             [&](TWinTask& t) { t.GetAction(0)->SetWorkingDirectory("\"" + folder + "\""); });
   EXPECT_EQ(f.State("Record").LastResult, kTaskHasNotRun);
   EXPECT_EQ(f.Host("Record"), 0);
   const TTaskRunState state = f.State("Record");
@@ -105,9 +105,8 @@ TEST(TaskHost, ResultsOfProgramsThatDoNotEndWell) {
 TEST(TaskHost, TheTimeLimitEndsTheWholeProcessGroup) {
   Fixture f;
   const QString pidFile = sltest::HomeFolder() + "/child.pid";
-  f.Register("Limited", "/bin/sh", "-c \"sleep 60 & echo $! > '" + pidFile + "'; wait\"", [](TWinTask& t) {
-    t.GetTrigger(0)->SetExecutionTimeLimit(1);
-  });
+  f.Register("Limited", "/bin/sh", "-c \"sleep 60 & echo $! > '" + pidFile + "'; wait\"",
+             [](TWinTask& t) { t.GetTrigger(0)->SetExecutionTimeLimit(1); });
   QElapsedTimer timer;
   timer.start();
   EXPECT_EQ(f.Host("Limited"), 0);
@@ -121,9 +120,8 @@ TEST(TaskHost, TheTimeLimitEndsTheWholeProcessGroup) {
 
 TEST(TaskHost, StartsOutsideTheBoundariesAreSkippedUnlessOnDemand) {
   Fixture f;
-  f.Register("Later", "/bin/true", "", [](TWinTask& t) {
-    t.GetTrigger(0)->SetStartTime(QDateTime(QDate(2030, 1, 1), QTime(8, 0)));
-  });
+  f.Register("Later", "/bin/true", "",
+             [](TWinTask& t) { t.GetTrigger(0)->SetStartTime(QDateTime(QDate(2030, 1, 1), QTime(8, 0))); });
   QString message;
   EXPECT_EQ(f.Host("Later", &message), 0);
   EXPECT_TRUE(message.contains("skipped")) << message.toStdString();
@@ -199,8 +197,8 @@ TEST(TaskHost, MultipleInstancePolicies) {
   for (const Case& c : cases) {
     Fixture f;
     const QString log = sltest::HomeFolder() + QStringLiteral("/log%1").arg(c.policy);
-    const QString script = Script(QStringLiteral("run%1.sh").arg(c.policy),
-                                  "echo start >> \"$1\"; sleep 1; echo end >> \"$1\"\n");
+    const QString script =
+        Script(QStringLiteral("run%1.sh").arg(c.policy), "echo start >> \"$1\"; sleep 1; echo end >> \"$1\"\n");
     f.Register("Twice", script, "\"" + log + "\"", [&](TWinTask& t) { t.Settings().SetMultipleInstances(c.policy); });
     THostProcess first("Twice");
     ASSERT_TRUE(WaitUntil([&] { return sltest::ReadFile(log) == "start\n"; }));

@@ -56,8 +56,9 @@ TEST(TaskService, ConnectingFailsOnlyWithoutAUsableStore) {
   std::unique_ptr<TWinTaskScheduler> scheduler;
   EXPECT_EQ(ConnectTaskScheduler(scheduler), kTaskServiceNotRunning);
   EXPECT_FALSE(TWinTaskScheduler::IsRunning());
-  EXPECT_EQ(TaskSchedulerErrorText(kTaskServiceNotRunning),
-            "Error on connecting to Windows Task Scheduler:\r\nThe Task Scheduler service is not running. (0x80041315)");
+  EXPECT_EQ(
+      TaskSchedulerErrorText(kTaskServiceNotRunning),
+      "Error on connecting to Windows Task Scheduler:\r\nThe Task Scheduler service is not running. (0x80041315)");
   EXPECT_EQ(TaskSchedulerErrorText(kTaskNoTaskScheduler2), "Windows Task Scheduler 2.0 is not available on Windows XP");
   QFile::remove(DataHome() + "/Stowline6");
   EXPECT_EQ(ConnectTaskScheduler(scheduler), 0);
@@ -132,7 +133,8 @@ TEST(TaskService, RefusedRegistrationsStoreNothing) {
     c.setup(*task);
     EXPECT_EQ(f.Folder().RegisterTask(c.name, *task, "", ""), -1) << c.name;
     EXPECT_EQ(f.Folder().ErrorCode(), c.code) << c.name;
-    EXPECT_TRUE(f.Folder().ErrorMessage().contains(QString::fromLatin1(c.message))) << f.Folder().ErrorMessage().toStdString();
+    EXPECT_TRUE(f.Folder().ErrorMessage().contains(QString::fromLatin1(c.message)))
+        << f.Folder().ErrorMessage().toStdString();
   }
   EXPECT_TRUE(QDir(TasksRoot()).isEmpty());
   EXPECT_FALSE(QFileInfo::exists(UnitFolder()));
@@ -153,7 +155,8 @@ TEST(TaskService, PasswordLogonChecksThePasswordAndNeverKeepsIt) {
   while (files.hasNext()) {
     const QByteArray content = sltest::ReadFile(files.next());
     EXPECT_FALSE(content.contains("secret") || content.contains(QString("secret").toUtf8().constData()) ||
-                 QString::fromUtf16(reinterpret_cast<const char16_t*>(content.constData()), content.size() / 2).contains("secret"))
+                 QString::fromUtf16(reinterpret_cast<const char16_t*>(content.constData()), content.size() / 2)
+                     .contains("secret"))
         << files.filePath().toStdString();
   }
   // An interactive-token task never checks a password.
@@ -255,9 +258,13 @@ TEST(TaskService, ExactRunsInThePastAreRearmedOnConnecting) {
   f.activation.calls.clear();
   ASSERT_EQ(ConnectTaskScheduler(again), 0);
   EXPECT_TRUE(f.activation.calls.isEmpty()) << f.activation.calls.join(", ").toStdString();
-  // Without tasks that need it the watcher goes.
-  EXPECT_TRUE(again->TaskFolder()->DeleteTask("Every3"));
+  // Units of a task whose file went go too, and so does the watcher without tasks that need it.
+  ASSERT_TRUE(QFile::remove(TasksRoot() + "/Every3.xml"));
+  f.activation.calls.clear();
   ASSERT_EQ(ConnectTaskScheduler(again), 0);
+  EXPECT_FALSE(QFileInfo::exists(timer));
+  EXPECT_FALSE(QFileInfo::exists(UnitFolder() + "/stowline-task-Every3.service"));
+  EXPECT_TRUE(f.activation.calls.contains("stop stowline-task-Every3.timer"));
   EXPECT_FALSE(QFileInfo::exists(UnitFolder() + "/stowline-tasks.service"));
 }
 

@@ -160,9 +160,11 @@ TEST(SltoolTasks, ExitStatuses) {
       {{"import", HomeFolder() + "/other.xml", "T"}, 1, "\\T: The task \"\\t\" already exists."},
       {{"import", HomeFolder() + "/missing.xml", "X"}, 1, "cannot read"},
       {{"import", WriteFile("bad.xml", "<Task><Triggers>")}, 1, "The task XML is malformed."},
-      {{"import", WriteFile("boot.xml", "<Task><Triggers><BootTrigger/></Triggers><Actions><Exec><Command>/bin/true"
-                                        "</Command></Exec></Actions></Task>")},
-       1, "\"At startup\" cannot be carried out"},
+      {{"import", WriteFile("boot.xml",
+                            "<Task><Triggers><BootTrigger/></Triggers><Actions><Exec><Command>/bin/true"
+                            "</Command></Exec></Actions></Task>")},
+       1,
+       "\"At startup\" cannot be carried out"},
       {{"show", "Missing"}, 1, "\\Missing: no such task"},
       {{"list", "NoFolder"}, 1, "\\NoFolder: no such folder"},
       {{"next", "t", "--from", "2030-01-01 00:00"}, 2, "yyyy-MM-ddTHH:mm:ss"},

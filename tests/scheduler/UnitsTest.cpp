@@ -48,13 +48,14 @@ sltest::RunResult Verify(const std::vector<TUnitFile>& files) {
 }
 
 TEST(TaskUnits, NamesAreSystemdsOwnEscaping) {
-  for (const QString& path : {QStringLiteral("\\Backups\\Daily 50% $HOME it's"), QStringLiteral("\\Ümlaut\\.hidden\\a-b"),
-                              QStringLiteral("\\plain")}) {
+  for (const QString& path : {QStringLiteral("\\Backups\\Daily 50% $HOME it's"),
+                              QStringLiteral("\\Ümlaut\\.hidden\\a-b"), QStringLiteral("\\plain")}) {
     QString relative = path.mid(1);
     relative.replace(u'\\', u'/');
     const sltest::RunResult escaped = sltest::RunProgram("systemd-escape", {"--path", relative});
     ASSERT_EQ(escaped.exitCode, 0);
-    EXPECT_EQ(TaskUnitBaseName(path), "stowline-task-" + QString::fromUtf8(escaped.out).trimmed()) << path.toStdString();
+    EXPECT_EQ(TaskUnitBaseName(path), "stowline-task-" + QString::fromUtf8(escaped.out).trimmed())
+        << path.toStdString();
   }
   const QString longName = TaskUnitBaseName("\\" + QString(300, u'x'));
   EXPECT_LT(longName.size() + 8, 256) << "unit names end at 255 characters";
@@ -144,7 +145,9 @@ TEST(TaskUnits, SettingsOnlyWhenDue) {
     QStringList absent;
   };
   const Case cases[] = {
-      {"defaults", [](TWinTask& t) { Daily(t); }, {"AccuracySec=1s", "ConditionACPower=true", "KillMode=process"},
+      {"defaults",
+       [](TWinTask& t) { Daily(t); },
+       {"AccuracySec=1s", "ConditionACPower=true", "KillMode=process"},
        {"Persistent=", "RandomizedDelaySec=", "WakeSystem=", "OnStartupSec=", "WantedBy=default.target"}},
       {"missed starts, random delay, wake, batteries allowed",
        [](TWinTask& t) {
@@ -153,16 +156,20 @@ TEST(TaskUnits, SettingsOnlyWhenDue) {
          t.Settings().SetWakeToRun(true);
          t.Settings().SetDisallowOnBatteries(false);
        },
-       {"Persistent=true", "RandomizedDelaySec=90", "WakeSystem=true"}, {"ConditionACPower="}},
-      {"logon of this user", [](TWinTask& t) { t.NewTrigger(ttLogon)->SetLogonUserId("HOST\\tester"); },
-       {"WantedBy=default.target"}, {"OnCalendar=", "[Timer]"}},
+       {"Persistent=true", "RandomizedDelaySec=90", "WakeSystem=true"},
+       {"ConditionACPower="}},
+      {"logon of this user",
+       [](TWinTask& t) { t.NewTrigger(ttLogon)->SetLogonUserId("HOST\\tester"); },
+       {"WantedBy=default.target"},
+       {"OnCalendar=", "[Timer]"}},
       {"logon after a delay",
        [](TWinTask& t) {
          TWinTaskTrigger& logon = *t.NewTrigger(ttLogon);
          logon.SetLogonUserId("tester");
          logon.SetDelay(120);
        },
-       {"OnStartupSec=120"}, {"WantedBy=default.target", "OnCalendar="}},
+       {"OnStartupSec=120"},
+       {"WantedBy=default.target", "OnCalendar="}},
       {"disabled trigger", [](TWinTask& t) { Daily(t).SetEnabled(false); }, {}, {"[Timer]", "OnCalendar="}},
   };
   for (const Case& c : cases) {

@@ -76,7 +76,8 @@ TEST(WinTaskTrigger, DescriptionsPerType) {
       {ttRegistration, [](TWinTaskTrigger&) {}, "When task is created or modified"},
       {ttBoot, [](TWinTaskTrigger& t) { t.SetStartTime({}); }, "At system startup"},
       {ttLogon, [](TWinTaskTrigger& t) { t.SetStartTime({}); }, "At logon of anna"},
-      {ttLogon, [](TWinTaskTrigger& t) { t.SetLogonUserId(""); }, "At logon of any user, starting at 08:00 on 2025-03-01"},
+      {ttLogon, [](TWinTaskTrigger& t) { t.SetLogonUserId(""); },
+       "At logon of any user, starting at 08:00 on 2025-03-01"},
       {ttSessionStateChange, [](TWinTaskTrigger&) {}, "Unknown"},
   };
   for (const Case& c : cases) {
@@ -209,8 +210,10 @@ TEST(WinTask, ProgramActionsFoundByWholeFileName) {
     const char* filter;
     int index;
   };
-  const Case cases[] = {{"rotaplan", 2}, {"otaplan", -1}, {"MAILCOVE", 3}, {"my tools/rotaplan", 2}, {"tools/rotaplan", -1},
-                        {"/usr/bin/notrotaplan", 1}, {"hopstart", -1}, {"", 1}};
+  const Case cases[] = {{"rotaplan", 2},        {"otaplan", -1},
+                        {"MAILCOVE", 3},        {"my tools/rotaplan", 2},
+                        {"tools/rotaplan", -1}, {"/usr/bin/notrotaplan", 1},
+                        {"hopstart", -1},       {"", 1}};
   for (const Case& c : cases) {
     EXPECT_EQ(task->IndexOfApp(c.filter), c.index) << c.filter;
     EXPECT_EQ(task->SelectedAction(), c.index);
@@ -286,8 +289,8 @@ TEST(TaskDefinition, UnknownPartsSurviveChangesAndTheStoredForm) {
   EXPECT_EQ(reread.GetTrigger(0)->DaysInterval(), 2);
   EXPECT_EQ(reread.Description(), "Zeilen\nmit Ümlaut");
   const QString text = reread.XmlText();
-  for (const char* kept : {"<Source>elsewhere</Source>", "<Future a=\"1\">x &amp; y</Future>",
-                           "<Period>P1D</Period>", "<Actions Context=\"Author\">"})
+  for (const char* kept : {"<Source>elsewhere</Source>", "<Future a=\"1\">x &amp; y</Future>", "<Period>P1D</Period>",
+                           "<Actions Context=\"Author\">"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(kept))) << kept;
   // UTF-8 files import too, with or without their mark.
   EXPECT_EQ(TWinTask(TTaskDefinition::Parse(XmlUtf8(*task.Definition()->Root()))).XmlText(), task.XmlText());

@@ -86,8 +86,7 @@ ManagerReply RunTool(const QString& program, const QStringList& arguments) {
   // No bus, no logind, not booted with systemd: nobody answered.
   const bool unreachable = errors.contains(QLatin1String("Failed to connect to bus")) ||
                            errors.contains(QLatin1String("has not been booted with systemd")) ||
-                           errors.contains(QLatin1String("Failed to get D-Bus connection")) ||
-                           errors.isEmpty();
+                           errors.contains(QLatin1String("Failed to get D-Bus connection")) || errors.isEmpty();
   reply.reached = !unreachable;
   reply.error = kErrorGenFailure;
   return reply;
@@ -271,7 +270,9 @@ public:
 
   std::uint32_t StartDetached(const QStringList& arguments) override {
     if (arguments.isEmpty()) return kErrorFileNotFound;
-    return QProcess::startDetached(arguments.first(), arguments.mid(1), QDir::homePath()) ? 0u : std::uint32_t(kErrorFileNotFound);
+    return QProcess::startDetached(arguments.first(), arguments.mid(1), QDir::homePath())
+               ? 0u
+               : std::uint32_t(kErrorFileNotFound);
   }
 
   QString HostProgram() const override {
