@@ -138,7 +138,10 @@ TXmlElementPtr ParseXmlText(const QString& text, QString* error) {
       for (const QXmlStreamAttribute& attribute : reader.attributes())
         element->SetAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
       if (open.empty()) {
-        if (root) break;  // a second root: reported below
+        if (root) {
+          if (error) *error = QStringLiteral("more than one document element");
+          return nullptr;
+        }
         root = element;
       } else {
         open.back()->Append(element);
