@@ -155,11 +155,8 @@ int Show(TTaskService& service, const QStringList& args) {
     }
     line(QStringLiteral("Action %1").arg(i + 1), text);
   }
-  for (int i = 0; i < definition.TriggerCount(); ++i) {
-    const TWinTaskTrigger& trigger = *definition.GetTrigger(i);
-    line(QStringLiteral("Trigger %1").arg(i + 1),
-         trigger.TriggerString() + (trigger.Enabled() ? QString() : QStringLiteral(" (disabled)")));
-  }
+  for (int i = 0; i < definition.TriggerCount(); ++i)
+    line(QStringLiteral("Trigger %1").arg(i + 1), definition.GetTrigger(i)->TriggerString());
   const TTaskRunState state = service.RunState(task->Path);
   line(QStringLiteral("Next run"), IsoTimeText(service.NextRunTime(*task)));
   line(QStringLiteral("Last run"), IsoTimeText(state.LastRunTime));
