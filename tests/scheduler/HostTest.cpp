@@ -198,7 +198,7 @@ TEST(TaskHost, MultipleInstancePolicies) {
     Fixture f;
     const QString log = sltest::HomeFolder() + QStringLiteral("/log%1").arg(c.policy);
     const QString script =
-        Script(QStringLiteral("run%1.sh").arg(c.policy), "echo start >> \"$1\"; sleep 1; echo end >> \"$1\"\n");
+        Script(QStringLiteral("run%1.sh").arg(c.policy), "echo start >> \"$1\"; sleep 2; echo end >> \"$1\"\n");
     f.Register("Twice", script, "\"" + log + "\"", [&](TWinTask& t) { t.Settings().SetMultipleInstances(c.policy); });
     THostProcess first("Twice");
     ASSERT_TRUE(WaitUntil([&] { return sltest::ReadFile(log) == "start\n"; }));
