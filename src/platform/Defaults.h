@@ -11,6 +11,8 @@ class Desktop;
 class Volumes;
 class Launchers;
 class Power;
+class Logon;
+class AppWindows;
 
 Registry& DefaultRegistry();
 KnownFolders& DefaultKnownFolders();
@@ -21,4 +23,6 @@ Desktop& DefaultDesktop();
 Volumes& DefaultVolumes();
 Launchers& DefaultLaunchers();
 Power& DefaultPower();
+Logon& DefaultLogon();
+AppWindows& DefaultAppWindows();
 }  // namespace platform
