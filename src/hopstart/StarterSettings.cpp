@@ -5,6 +5,7 @@
 #include "common/InitProg.h"
 #include "common/Translation.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -211,6 +212,7 @@ TStarterSettings LoadStarterSettings(const QString& fileName) {
 }
 
 void SaveStarterSettings(const QString& fileName, const TStarterSettings& settings, const QString& programName) {
+  QDir().mkpath(QFileInfo(fileName).absolutePath());
   sl::TUnicodeIniFile ini = sl::TUnicodeIniFile::CreateForWrite(fileName);
   ini.SetPrivate(true);
   WriteStarterSettings(ini, settings, programName);
