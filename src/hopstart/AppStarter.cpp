@@ -47,6 +47,7 @@ void TAppStarter::SaveToIni() const {
   sl::TUnicodeIniFile ini = sl::TUnicodeIniFile::CreateForWrite(m_iniName);
   // The file also holds enciphered passwords of the groups.
   ini.SetPrivate(true);
+  ini.EraseSection(m_section);  // no history entry of a longer list stays behind
   WriteOptional(ini, m_section, QStringLiteral("Top"), Top);
   WriteOptional(ini, m_section, QStringLiteral("Left"), Left);
   WriteOptional(ini, m_section, QStringLiteral("Height"), Height);
