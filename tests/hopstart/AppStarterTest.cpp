@@ -3,6 +3,7 @@
 
 #include "common/IniFileUtils.h"
 
+#include "support/QtPrinters.h"
 #include "support/ScriptedUserMessages.h"
 #include "support/TestEnvironment.h"
 

@@ -4,6 +4,8 @@
 
 #include "common/CommandLine.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace hopstart;

@@ -38,8 +38,8 @@ TEST_F(ErrorMail, GoesOutOnlyWithErrorsWithSenderHeadersAndTheRunLog) {
   const Case cases[] = {
       {"robot@example.org", "reply@example.org", "", "robot@example.org", "Hopstart", "robot@example.org",
        "Hopstart error report"},
-      {"Backup Robot", "reply@example.org", "Nightly trouble", "reply@example.org", "Backup Robot",
-       "reply@example.org", "Nightly trouble"},
+      {"Backup Robot", "reply@example.org", "Nightly trouble", "reply@example.org", "Backup Robot", "reply@example.org",
+       "Nightly trouble"},
   };
   for (int i = 0; i < 2; ++i) {
     const Case& c = cases[i];

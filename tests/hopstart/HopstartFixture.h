@@ -5,6 +5,7 @@
 #include "hopstart/ActionChoice.h"
 #include "hopstart/HopstartCore.h"
 
+#include "support/QtPrinters.h"
 #include "support/FakeAppWindows.h"
 #include "support/FakeClock.h"
 #include "support/FakeLogon.h"

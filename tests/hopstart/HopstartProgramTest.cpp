@@ -3,6 +3,7 @@
 #include "hopstart/StarterSettings.h"
 
 #include "mail/MailTestSupport.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -18,7 +19,8 @@ namespace {
 RunResult Hopstart(const QStringList& arguments) { return RunProgram(BinaryPath("hopstart"), arguments); }
 
 void RegisterEngine() {
-  WriteFile("etc/Stowline6/registry.ini", "[Software\\Stowline6]\nProgram=" + QFile::encodeName(StandInEnginePath()) + "\n");
+  WriteFile("etc/Stowline6/registry.ini",
+            "[Software\\Stowline6]\nProgram=" + QFile::encodeName(StandInEnginePath()) + "\n");
 }
 
 TEST(HopstartProgram, WithoutDisplayOnlyTheUnattendedRunStarts) {
@@ -54,7 +56,8 @@ TEST(HopstartProgram, AQuestionNobodyCanAnswerIsAnErrorAndItsReportsFailLoudly) 
   const RunResult result = Hopstart({"Asking", "/force", "/logmode:1", "/ini:" + folder + "/"});
   EXPECT_EQ(result.exitCode, 2);
   const QString out = QString::fromUtf8(result.out);
-  EXPECT_TRUE(out.contains("  ->  Backup group: Asking - User name: keeper\n  *** Canceled by user\n")) << result.out.constData();
+  EXPECT_TRUE(out.contains("  ->  Backup group: Asking - User name: keeper\n  *** Canceled by user\n"))
+      << result.out.constData();
   EXPECT_TRUE(out.contains("  ==> End: "));
   const QString err = QString::fromUtf8(result.err);
   EXPECT_TRUE(err.contains("to start the backups of group \"Asking\"")) << result.err.constData();
@@ -74,8 +77,8 @@ TEST(HopstartProgram, ARefusedLogonCountsAnError) {
 
   const RunResult result = Hopstart({"nightly", "/f"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_TRUE(result.out.contains(
-      "  *** Error on starting Stowline: The user name or password is incorrect. (0x0000052e)\n"))
+  EXPECT_TRUE(
+      result.out.contains("  *** Error on starting Stowline: The user name or password is incorrect. (0x0000052e)\n"))
       << result.out.constData();
 }
 

@@ -5,6 +5,7 @@
 #include "common/Crypt.h"
 #include "common/IniFileUtils.h"
 
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
