@@ -5,6 +5,7 @@
 #include "mail/MailTestSupport.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
+#include "support/ThrowawayAccount.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,6 +81,47 @@ TEST(HopstartProgram, ARefusedLogonCountsAnError) {
   EXPECT_TRUE(
       result.out.contains("  *** Error on starting Stowline: The user name or password is incorrect. (0x0000052e)\n"))
       << result.out.constData();
+}
+
+// The whole unattended form as an ordinary account: the group's account is another one,
+// so the engine starts through su with the group's enciphered password.
+TEST(HopstartProgram, UnattendedRunOfAnOrdinaryAccountStartsTheEngineAsTheGroupsAccount) {
+  if (!CanMakeAccounts()) GTEST_SKIP() << kNeedsRoot;
+  const QString password = "Engine's p@ss word";
+  ThrowawayAccount runner{"runner-password"};
+  ThrowawayAccount target{password};
+  ASSERT_TRUE(runner.Ok() && target.Ok());
+  SharedFolder shared;
+  const QString engine =
+      shared.Script("stowline.sh",
+                    "#!/bin/sh\n{ echo \"uid=$(id -u)\"; for a in \"$@\"; do echo \"arg=$a\"; done; } "
+                    ">> \"$(dirname \"$0\")/engine.txt\"\n");
+  WriteFile(shared.Path() + "/etc/Stowline6/registry.ini",
+            "[Software\\Stowline6]\nProgram=" + QFile::encodeName(engine) + "\n");
+  const QString task = WriteFile(shared.Path() + "/tasks/nightly task.buj", "task");
+  TStarterSettings settings;
+  TTaskProperties& group = settings.Groups[settings.AddGroup("Nightly")];
+  group.User = target.Name();
+  group.Pwd = password;
+  group.PwdPrompt = false;
+  group.AddTask(task, true);
+  const QString settingsFolder = runner.Home() + "/.config/Stowline6";
+  SaveStarterSettings(settingsFolder + "/hopstart.ini", settings, "hopstart");
+  ASSERT_EQ(RunProgram("chown", {"-R", runner.Name() + ":", runner.Home() + "/.config"}).exitCode, 0);
+
+  const RunResult result = RunProgram("runuser", {"-u", runner.Name(), "--", "env", "-i", "HOME=" + runner.Home(),
+                                                  "PATH=/usr/bin:/bin", "STOWLINE_SYSCONFDIR=" + shared.Path() + "/etc",
+                                                  BinaryPath("hopstart"), "Nightly", "/force", "/logmode:1"});
+  EXPECT_EQ(result.exitCode, 0) << result.out.constData() << result.err.constData();
+  EXPECT_TRUE(
+      QString::fromUtf8(result.out).contains("  ->  Backup group: Nightly - User name: " + target.Name() + "\n"));
+  const QStringList engineRun = QString::fromUtf8(ReadFile(shared.Path() + "/engine.txt")).split(u'\n');
+  EXPECT_EQ(engineRun.value(0), "uid=" + QString::number(target.Uid()));
+  EXPECT_TRUE(engineRun.contains("arg=/startapp:hopstart"));
+  EXPECT_TRUE(engineRun.contains("arg=" + task));
+  const QString log = QString::fromUtf8(ReadFile(settingsFolder + "/hopstart.log"));
+  EXPECT_TRUE(log.contains("Backup task: " + task));
+  EXPECT_FALSE(log.contains(password));
 }
 
 }  // namespace
