@@ -37,6 +37,8 @@ TEST(HopstartProgram, WithoutTheEngineNothingRunsAndNoLogIsWritten) {
   EXPECT_EQ(result.exitCode, 3);
   EXPECT_TRUE(result.err.contains("\"stowline\" not found on this system!")) << result.err.constData();
   EXPECT_FALSE(QFileInfo::exists(HomeFolder() + "/.config/Stowline6/hopstart.log"));
+  const RunResult german = Hopstart({"Nightly", "/force", "/lang:de"});
+  EXPECT_TRUE(german.err.contains("\"stowline\" wurde auf diesem System nicht gefunden!")) << german.err.constData();
 }
 
 TEST(HopstartProgram, AQuestionNobodyCanAnswerIsAnErrorAndItsReportsFailLoudly) {
