@@ -13,6 +13,7 @@ class Launchers;
 class Power;
 class Logon;
 class AppWindows;
+class EventLog;
 
 Registry& DefaultRegistry();
 KnownFolders& DefaultKnownFolders();
@@ -25,4 +26,5 @@ Launchers& DefaultLaunchers();
 Power& DefaultPower();
 Logon& DefaultLogon();
 AppWindows& DefaultAppWindows();
+EventLog& DefaultEventLog();
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Desktop.h"
+#include "platform/EventLog.h"
 #include "platform/KnownFolders.h"
 #include "platform/Launchers.h"
 #include "platform/Logon.h"
@@ -36,4 +37,5 @@ SL_PLATFORM_SERVICE(Launchers, launchers, SetLaunchers)
 SL_PLATFORM_SERVICE(Power, power, SetPower)
 SL_PLATFORM_SERVICE(Logon, logon, SetLogon)
 SL_PLATFORM_SERVICE(AppWindows, appWindows, SetAppWindows)
+SL_PLATFORM_SERVICE(EventLog, eventLog, SetEventLog)
 }  // namespace platform
