@@ -11,6 +11,8 @@ class Desktop;
 class Volumes;
 class Launchers;
 class Power;
+class Logon;
+class AppWindows;
 class EventLog;
 
 Registry& DefaultRegistry();
@@ -22,5 +24,7 @@ Desktop& DefaultDesktop();
 Volumes& DefaultVolumes();
 Launchers& DefaultLaunchers();
 Power& DefaultPower();
+Logon& DefaultLogon();
+AppWindows& DefaultAppWindows();
 EventLog& DefaultEventLog();
 }  // namespace platform
