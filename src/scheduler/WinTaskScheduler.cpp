@@ -3,6 +3,7 @@
 #include "common/SystemErrors.h"
 #include "common/Translation.h"
 #include "platform/Clock.h"
+#include "platform/Logon.h"
 #include "scheduler/TaskEncodings.h"
 #include "scheduler/TaskSchedApi.h"
 #include "scheduler/WinTask.h"
@@ -149,7 +150,7 @@ int TWinTaskFolder::RegisterTask(const QString& taskName, TWinTask& task, const 
   QString message;
   const TaskResult result =
       m_service->RegisterTaskDefinition(m_folderPath, taskName, task, user, secret, true, message);
-  secret.fill(u'\0');
+  platform::WipeSecret(secret);
   if (result != 0) {
     SetError(result, message);
     return -1;

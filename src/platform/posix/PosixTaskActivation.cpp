@@ -3,6 +3,7 @@
 // and the task host's process groups.
 #include "platform/Defaults.h"
 #include "platform/ErrorCodes.h"
+#include "platform/Logon.h"
 #include "platform/SystemInfo.h"
 #include "platform/TaskActivation.h"
 
@@ -181,7 +182,7 @@ public:
     pam_set_item(handle, PAM_FAIL_DELAY, reinterpret_cast<const void*>(&NoFailDelay));
     const int rc = pam_authenticate(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
     pam_end(handle, rc);
-    conversation.password.fill('\0');
+    WipeSecret(conversation.password);
     if (rc == PAM_SUCCESS) return 0;
     if (rc == PAM_AUTH_ERR || rc == PAM_USER_UNKNOWN || rc == PAM_MAXTRIES || rc == PAM_AUTHINFO_UNAVAIL ||
         rc == PAM_CRED_INSUFFICIENT)
