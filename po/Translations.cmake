@@ -139,9 +139,11 @@ foreach(domain ${domains})
   else()
     file(COPY_FILE ${template} ${merged})
   endif()
-  execute_process(COMMAND ${MSGATTRIB} --clear-fuzzy --empty --no-wrap ${merged} OUTPUT_FILE ${merged}.cleared)
+  # Their warnings (a "\r" in a text, say) are msgfmt's to give; here they would repeat.
+  execute_process(COMMAND ${MSGATTRIB} --clear-fuzzy --empty --no-wrap ${merged} OUTPUT_FILE ${merged}.cleared
+                  ERROR_VARIABLE ignored)
   execute_process(COMMAND ${MSGATTRIB} --untranslated --no-obsolete --no-wrap ${merged}.cleared
-                  OUTPUT_VARIABLE untranslated)
+                  OUTPUT_VARIABLE untranslated ERROR_VARIABLE ignored)
   # Entries are separated by empty lines; the header (msgid "") is none of them. No CMake
   # lists here: texts may hold ";" and brackets.
   set(listing "")
