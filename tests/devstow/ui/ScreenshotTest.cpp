@@ -17,12 +17,18 @@
 #include "support/ScriptedUserMessages.h"
 #include "support/TestEnvironment.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -111,10 +117,40 @@ void ShowPhone(TMainForm& form, const QString& documents) {
   form.ShowFiles(form.tvObjects->findItems("Camera", Qt::MatchExactly | Qt::MatchRecursive).value(0));
 }
 
-// Saves the next modal dialog under name and closes it.
-sltest::ModalDriver SaveDialog(const QString& name) {
-  return sltest::ModalDriver([name](QDialog* d) {
+// Texts of a window that the catalogues still translate: English left over. German texts,
+// names and numbers pass through the catalogues unchanged.
+QStringList EnglishTexts(QWidget* window) {
+  QStringList texts{window->windowTitle()};
+  for (QWidget* widget : QList<QWidget*>{window} + window->findChildren<QWidget*>()) {
+    texts << widget->toolTip();
+    for (const QAction* action : widget->actions()) texts << action->text();
+    if (auto* label = qobject_cast<QLabel*>(widget)) texts << label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts << button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) texts << group->title();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) texts << edit->placeholderText();
+    if (auto* bar = qobject_cast<QProgressBar*>(widget)) texts << bar->format();
+    if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->isEditable())
+      for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+    if (auto* tree = qobject_cast<QTreeWidget*>(widget))
+      for (int i = 0; i < tree->columnCount(); ++i) texts << tree->headerItem()->text(i);
+  }
+  QStringList english;
+  for (const QString& text : texts) {
+    const QByteArray utf8 = text.toUtf8();
+    for (const char* domain : {"devstow", "dialogs", "Units"})
+      if (!text.isEmpty() && SL_TR(domain, utf8.constData()) != text) {
+        english << text;
+        break;
+      }
+  }
+  return english;
+}
+
+// Saves the next modal dialog under name, collects its English texts, and closes it.
+sltest::ModalDriver SaveDialog(const QString& name, QStringList* english = nullptr) {
+  return sltest::ModalDriver([name, english](QDialog* d) {
     Save(d, name);
+    if (english) *english << EnglishTexts(d);
     d->reject();
   });
 }
@@ -188,13 +224,18 @@ TEST(Screenshots, GermanWindowAndSharedDialogs) {
     shots.append(QString::fromLatin1(name));
     return shots.last();
   };
+  // The finder finds: an English text of the catalogues is reported.
+  QLabel probe("Start backup");
+  ASSERT_EQ(EnglishTexts(&probe).join(" | ").toStdString(), "Start backup");
+  QStringList english;
   {
     TMainForm form(Paths(), {}, Phone(), &messages);
     ShowPhone(form, folders.known.documents);
     Save(&form, shot("de-devstow-main.png"));
+    english << EnglishTexts(&form);
     {
       TFilterDialog filter(&form);
-      auto driver = SaveDialog(shot("de-devstow-filter-dialog.png"));
+      auto driver = SaveDialog(shot("de-devstow-filter-dialog.png"), &english);
       filter.Execute(sl::kDefaultPos, SL_TR("devstow", "Filter for filenames"), SL_TR("devstow", "Backup files"),
                      form.Core().Config().Filter, true, true);
     }
@@ -205,38 +246,39 @@ TEST(Screenshots, GermanWindowAndSharedDialogs) {
         d->resize(760, 480);
         QTest::qWait(400);  // the folders are read in the background
         Save(d, shot("de-shared-directory-dialog.png"));
+        english << EnglishTexts(d);
         d->reject();
       });
       dir.Execute(DialogsTr("Select directory"), folder, folders.known.documents);
     }
     {
       sl::TShowMsgDialog message(&form);
-      auto driver = SaveDialog(shot("de-shared-message-dialog.png"));
+      auto driver = SaveDialog(shot("de-shared-message-dialog.png"), &english);
       message.Execute(sl::kDefaultPos, "Sicherung|Einstellungen speichern?", 0, 0, sl::mtConfirmYesNoCancel, &form);
     }
     {
       sl::TInputTextDialog input(&form);
       QString text = "%date%";
-      auto driver = SaveDialog(shot("de-shared-input-dialog.png"));
+      auto driver = SaveDialog(shot("de-shared-input-dialog.png"), &english);
       input.Execute(sl::kDefaultPos, "Eingabe", "Text:", text, QString(), true);
     }
     {
       sl::TCharTableDialog table(&form);
-      auto driver = SaveDialog(shot("de-shared-character-table.png"));
+      auto driver = SaveDialog(shot("de-shared-character-table.png"), &english);
       table.Execute(sl::kDefaultPos, QString());
     }
     {
       sl::TEditHistListDialog edit(&form);
       QStringList texts{"/home/a/Sicherung", "/media/stick"};
       int index = 0;
-      auto driver = SaveDialog(shot("de-shared-edit-list-dialog.png"));
+      auto driver = SaveDialog(shot("de-shared-edit-list-dialog.png"), &english);
       edit.Execute(sl::kDefaultPos, "Verlauf", "Einträge:", index, true, texts);
     }
     {
       sl::TSelectFromListDialog select(&form);
       QString text;
       QStringList list{"*.jpg", "*.mp4"};
-      auto driver = SaveDialog(shot("de-shared-select-from-list-dialog.png"));
+      auto driver = SaveDialog(shot("de-shared-select-from-list-dialog.png"), &english);
       select.Execute(sl::kDefaultPos, "Filter", {}, true, text, list, "*.jpg|*.png", {}, 1,
                      sl::TSelectFromListDialog::loPrompt | sl::TSelectFromListDialog::loEdit |
                          sl::TSelectFromListDialog::loMove | sl::TSelectFromListDialog::loRemoveAll);
@@ -245,7 +287,7 @@ TEST(Screenshots, GermanWindowAndSharedDialogs) {
                                       std::pair{sl::pgPath, "de-shared-placeholder-path.png"},
                                       std::pair{sl::pgExternalAfter, "de-shared-placeholder-external.png"}}) {
       sl::TPlaceHolderDialog placeholders(&form);
-      auto driver = SaveDialog(shot(name));
+      auto driver = SaveDialog(shot(name), &english);
       placeholders.Execute(sl::kDefaultPos, group);
     }
   }
@@ -253,6 +295,7 @@ TEST(Screenshots, GermanWindowAndSharedDialogs) {
   sl::ActivateLanguage(language.isEmpty() ? QStringLiteral("en") : QString::fromLatin1(language));
   QLocale::setDefault(locale);
   for (const QString& name : shots) EXPECT_TRUE(QFileInfo::exists(ShotFolder() + "/" + name)) << name.toStdString();
+  EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();
 }
 
 }  // namespace
