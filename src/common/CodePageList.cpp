@@ -72,7 +72,8 @@ unsigned CodePageOfEncoding(const QString& encoding) {
   const QString name = encoding.trimmed().toUpper();
   for (const TCodePageDef& page : kCodePages) {
     const QString number = QString::number(page.number);
-    if (name == QLatin1String(page.encoding) || name == u"CP" + number || name == u"WINDOWS-" + number) return page.number;
+    if (name == QLatin1String(page.encoding) || name == u"CP" + number || name == u"WINDOWS-" + number)
+      return page.number;
   }
   return 0;
 }

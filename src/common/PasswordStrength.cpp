@@ -40,8 +40,8 @@ void CountRepeats(const QString& text, TPasswordAnalysis& a) {
     if (!repeated) continue;
     ++a.RepeatCount;
     const qsizetype unique = length - a.RepeatCount;
-    a.RepeatIncrement = unique > 0 ? std::ceil(a.RepeatIncrement / static_cast<double>(unique))
-                                   : std::ceil(a.RepeatIncrement);
+    a.RepeatIncrement =
+        unique > 0 ? std::ceil(a.RepeatIncrement / static_cast<double>(unique)) : std::ceil(a.RepeatIncrement);
   }
 }
 

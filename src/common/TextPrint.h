@@ -14,10 +14,10 @@ struct TPrinterSettings {
   QString PrtName;  // empty: no printer configured
   TPrintMargins Margins;
   QString FontName = QStringLiteral("Courier New");
-  int FontSize = 10;   // points
-  int FontStyle = 0;   // bits: 1 bold, 2 italic, 4 underline, 8 strike-out
-  int Orientation = 0; // 0 portrait, 1 landscape
-  QString IniName;     // the file they were read from; the viewer keeps its own settings there
+  int FontSize = 10;    // points
+  int FontStyle = 0;    // bits: 1 bold, 2 italic, 4 underline, 8 strike-out
+  int Orientation = 0;  // 0 portrait, 1 landscape
+  QString IniName;      // the file they were read from; the viewer keeps its own settings there
 };
 
 // Section "Printer" of iniName with the defaults above; the file name is remembered.

@@ -48,10 +48,16 @@ TEST(TextDecoding, MarksCodePagesZerosAndFallback) {
       {"UTF-16BE", "\xFE\xFF" + Utf16(u"Grüße\r\n€"_qs, true), 0, u"Grüße\n€"_qs, 0, false},
       {"UTF-16LE zero character", "\xFF\xFE" + Utf16(QString("a") + QChar(0) + "b", false), 0, "ab", 0, false},
       {"no mark: Windows-1252", "\xE4\xF6\x80 CR\rLF\n", 0, u"äö€ CR\nLF\n"_qs, 0, false},
-      {"invalid UTF-8 with 65001", "\xC3\x28" "abc", 65001, u"Ã(abc"_qs, 1252, true},
+      {"invalid UTF-8 with 65001",
+       "\xC3\x28"
+       "abc",
+       65001, u"Ã(abc"_qs, 1252, true},
       {"IBM 437", "\x81\x84\x94\xE1\xC9", 437, u"üäöß╔"_qs, 437, false},
       {"Windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", 1251, u"Привет"_qs, 1251, false},
-      {"odd UTF-16 bytes", "\xFF\xFE" "a", 1200, u"ÿþa"_qs, 1252, true},
+      {"odd UTF-16 bytes",
+       "\xFF\xFE"
+       "a",
+       1200, u"ÿþa"_qs, 1252, true},
   };
   for (const auto& c : cases) {
     const TDecodedText decoded = DecodeText(c.bytes, c.codePage);
@@ -65,7 +71,8 @@ TEST(TextDecoding, WritesBackInTheEncodingItWasReadIn) {
   const QByteArray files[] = {
       "\xFF\xFE" + Utf16(u"line 1\r\nΩ line 2\r\n"_qs, false),
       "\xFE\xFF" + Utf16(u"α\nβ"_qs, true),
-      "\xEF\xBB\xBF" "caf\xC3\xA9\r\n",
+      "\xEF\xBB\xBF"
+      "caf\xC3\xA9\r\n",
       "plain \xE9\rold mac\r",
   };
   for (const QByteArray& bytes : files) {
@@ -84,7 +91,8 @@ TEST(TextDecoding, FailedWriteLeavesTheFileAsItWas) {
   const QString path = WriteFile("keep.log", "original text\r\n");
   const TDecodedText decoded = DecodeText(ReadFile(path), 0);
   // The file-size limit makes the write fail part way, even for root.
-  struct sigaction ignore {}, previous{};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &previous);
   rlimit old{};
@@ -110,8 +118,8 @@ TEST(CodePageList, AutomaticFirstThenSortedSupportedPages) {
     EXPECT_FALSE(CodePageEncoding(list[i].Number).isEmpty());
     numbers << list[i].Number;
   }
-  for (unsigned expected : {437u, 850u, 866u, 932u, 1200u, 1201u, 1250u, 1252u, 1258u, 10000u, 20866u, 21866u,
-                            28591u, 28599u, 28603u, 28605u, 65001u})
+  for (unsigned expected : {437u, 850u, 866u, 932u, 1200u, 1201u, 1250u, 1252u, 1258u, 10000u, 20866u, 21866u, 28591u,
+                            28599u, 28603u, 28605u, 65001u})
     EXPECT_TRUE(numbers.contains(expected)) << expected;
   EXPECT_FALSE(CodePageListed(12345));
   EXPECT_TRUE(CodePageListed(0));
@@ -132,7 +140,7 @@ TEST(TextView, LinesAndFirstCaretPosition) {
     int firstLine;
     qsizetype caret;
   } cases[] = {
-      {three, 1, 0}, {three, 2, 2}, {three, 3, 7},  // the last line is not a first line: end
+      {three, 1, 0}, {three, 2, 2},  {three, 3, 7},  // the last line is not a first line: end
       {three, 0, 7}, {three, -5, 7}, {open, 1, 0},  {open, 2, 4}, {"", 1, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(InitialCaretPosition(c.text, c.firstLine), c.caret) << c.firstLine;
@@ -146,16 +154,12 @@ TEST(TextView, SearchDirectionsCaseAndWholeWords) {
     const char* pattern;
     qsizetype start;
   } cases[] = {
-      {0, 0, {true, false, false}, "copy", 0},
-      {0, 4, {true, false, false}, "copy", 5},   // after the selection
-      {0, 4, {true, true, false}, "COPY", 10},
-      {0, 4, {true, false, true}, "copy", 5},
-      {11, 14, {true, false, true}, "copy", 23},  // "copying" is no whole word
+      {0, 0, {true, false, false}, "copy", 0},     {0, 4, {true, false, false}, "copy", 5},  // after the selection
+      {0, 4, {true, true, false}, "COPY", 10},     {0, 4, {true, false, true}, "copy", 5},
+      {11, 14, {true, false, true}, "copy", 23},    // "copying" is no whole word
       {23, 27, {false, false, false}, "copy", 15},  // backwards, before the selection
-      {23, 27, {false, false, true}, "copy", 10},
-      {5, 9, {false, true, false}, "Copy", 0},
-      {0, 0, {false, false, false}, "copy", -1},
-      {0, 0, {true, false, false}, "paste", -1},
+      {23, 27, {false, false, true}, "copy", 10},  {5, 9, {false, true, false}, "Copy", 0},
+      {0, 0, {false, false, false}, "copy", -1},   {0, 0, {true, false, false}, "paste", -1},
       {0, 0, {true, false, false}, "", -1},
   };
   for (const auto& c : cases) {
