@@ -198,8 +198,9 @@ TShowTextDialog::TShowTextDialog(QWidget* parent) : QDialog(parent) {
 
   m_memo->installEventFilter(this);
   InstallHintKey(this);
-  resize(820, 560);
 }
+
+QSize TShowTextDialog::sizeHint() const { return QDialog::sizeHint().expandedTo(QSize(820, 560)); }
 
 TShowTextDialog::~TShowTextDialog() { SaveView(); }
 
@@ -342,10 +343,8 @@ bool TShowTextDialog::Execute(const TShowTextArgs& args) {
     return false;
   }
   m_textName = args.FileName;
-  if (!m_positionFromIni) {
-    ensurePolished();
-    PlaceDialog(this, args.Position, parentWidget());
-  }
+  // A viewer shown before keeps its place and size.
+  if (!m_positionFromIni && !m_shown) PlaceDialog(this, args.Position, parentWidget());
   setModal(args.DlgType == dtModal);
   if (args.DlgType == dtModal) {
     exec();

@@ -122,6 +122,7 @@ public:
   QString MessagePanel() const;
   QToolButton* Button(TButton which) const { return m_buttons[which]; }
   TFindDialog* FindDialog() const { return m_find; }
+  QSize sizeHint() const override;
 
 protected:
   void showEvent(QShowEvent* event) override;

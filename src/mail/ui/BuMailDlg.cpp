@@ -96,11 +96,11 @@ TMailDialog::TMailDialog(TStatusWindow* status, QWidget* parent) : QDialog(paren
   auto* left = new QVBoxLayout;
   left->addWidget(BuildServerGroup());
   left->addWidget(BuildAddressGroup());
+  left->addWidget(BuildLogGroup());
   left->addStretch();
   auto* right = new QVBoxLayout;
   right->addWidget(BuildRecipientGroup(), 1);
   right->addWidget(BuildAttachmentGroup(), 1);
-  right->addWidget(BuildLogGroup());
   columns->addLayout(left, 1);
   columns->addLayout(right, 1);
   layout->addLayout(columns, 1);
@@ -121,6 +121,8 @@ TMailDialog::TMailDialog(TStatusWindow* status, QWidget* parent) : QDialog(paren
   layout->addLayout(buttons);
   InstallHintKey(this);
 }
+
+QSize TMailDialog::sizeHint() const { return QDialog::sizeHint().expandedTo(QSize(900, 0)); }
 
 TMailDialog::~TMailDialog() { SaveHistories(); }
 
@@ -307,7 +309,6 @@ void TMailDialog::Prepare(TmMailer& mailer, const QString& task, TMailMode mode,
 
 bool TMailDialog::Execute(TmMailer& mailer, const QString& task, TMailMode& mode, TMailData& data) {
   Prepare(mailer, task, mode, data);
-  adjustSize();
   PlaceDialog(this, kScreenCentrePos);
   const bool ok = exec() == QDialog::Accepted;
   if (ok) Collect(mode, data);

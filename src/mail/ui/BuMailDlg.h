@@ -43,6 +43,8 @@ public:
   // The edited values as they would be copied back.
   void Collect(TMailMode& mode, TMailData& data) const;
   const TMailHistories& Histories() const { return m_histories; }
+  // Room for long addresses and paths.
+  QSize sizeHint() const override;
 
   // Actions of the controls.
   void PasswordClick();

@@ -112,6 +112,8 @@ TMailDialog::TMailDialog(QWidget* parent) : QDialog(parent) {
   InstallHintKey(this);
 }
 
+QSize TMailDialog::sizeHint() const { return QDialog::sizeHint().expandedTo(QSize(520, 0)); }
+
 TMailDialog::~TMailDialog() { SaveHistories(); }
 
 void TMailDialog::LoadHistories(const QString& iniName) {
@@ -150,7 +152,6 @@ void TMailDialog::Prepare(const QString& prompt, bool showPwd, const TStarterMai
 
 bool TMailDialog::Execute(const QString& prompt, bool showPwd, TStarterMailData& data) {
   Prepare(prompt, showPwd, data);
-  adjustSize();
   PlaceDialog(this, kDefaultPos, parentWidget());
   const bool ok = exec() == QDialog::Accepted;
   if (ok) Collect(data);

@@ -31,6 +31,7 @@ public:
   void Prepare(const QString& prompt, bool showPwd, const TStarterMailData& data);
   void Collect(TStarterMailData& data) const;
   const TMailHistories& Histories() const { return m_histories; }
+  QSize sizeHint() const override;
 
   void SecureModeChange(int index);
   void ShowPasswordClick(bool show);
