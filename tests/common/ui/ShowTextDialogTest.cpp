@@ -2,6 +2,7 @@
 
 #include "common/IniFileUtils.h"
 #include "common/ui/GuiUserMessages.h"
+#include "common/ui/ListDialogs.h"
 #include "support/ModalDriver.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserMessages.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTest>
@@ -166,8 +168,22 @@ TEST(ShowTextDialog, FallbackCodePageGivesAHint) {
   EXPECT_EQ(viewer.Memo()->toPlainText(), u"Ã( café\n"_qs);
   EXPECT_EQ(viewer.CodePage(), 1252u);
   EXPECT_EQ(messages.fake.Texts(), QStringList({"Invalid code page - Windows default is used!"}));
-  viewer.SetCodePage(0);
-  EXPECT_EQ(viewer.CodePage(), 0u);
+
+  // The list below the button shows the code page in use; a choice reloads the file.
+  WriteFile("bad.log", "\xCF\xF0\xE8\xE2\xE5\xF2\n");
+  viewer.Button(TShowTextDialog::btCodePage)->click();
+  auto* popup = viewer.findChild<sl::TListSelectDialog*>();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->isVisible());
+  QListWidget* list = popup->List();
+  ASSERT_NE(list->currentItem(), nullptr);
+  EXPECT_TRUE(list->currentItem()->text().endsWith("(1252)"));
+  const QList<QListWidgetItem*> cyrillic = list->findItems("(1251)", Qt::MatchEndsWith);
+  ASSERT_EQ(cyrillic.size(), 1);
+  Q_EMIT list->itemClicked(cyrillic[0]);
+  EXPECT_EQ(viewer.CodePage(), 1251u);
+  EXPECT_EQ(viewer.Memo()->toPlainText(), u"Привет\n"_qs);
+  EXPECT_EQ(messages.fake.shown.size(), 1);
 }
 
 TEST(ShowTextDialog, DeletingASelectionKeepsTheEncoding) {

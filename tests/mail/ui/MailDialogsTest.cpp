@@ -264,18 +264,32 @@ TEST(BuMailDialog, HistoriesComeFromAndGoToTheEngineSettings) {
   sl::TmMailer mailer;
   sl::TMailData data = Record();
   sl::TMailMode mode = sl::mmAlways;
-  QStringList offered;
-  sltest::ModalDriver driver([&](QDialog* d) {
-    auto* dialog = static_cast<TMailDialog*>(d);
-    for (int i = 0; i < dialog->cbSender->count(); ++i) offered << dialog->cbSender->itemText(i);
-    dialog->cbReplyTo->SetText("reply@example.test");
-    dialog->bbOk->click();
-  });
+  QStringList offered, replies;
+  sltest::ModalDriver driver({[&](QDialog* d) {
+                                auto* dialog = static_cast<TMailDialog*>(d);
+                                for (int i = 0; i < dialog->cbSender->count(); ++i)
+                                  offered << dialog->cbSender->itemText(i);
+                                Later([dialog, &replies] {
+                                  dialog->EditAddressList();  // "Edit list ..." of the address fields
+                                  for (int i = 0; i < dialog->cbReplyTo->count(); ++i)
+                                    replies << dialog->cbReplyTo->itemText(i);
+                                  dialog->cbReplyTo->SetText("reply@example.test");
+                                  dialog->bbOk->click();
+                                });
+                              },
+                              [&](QDialog* d) {
+                                auto* editor = static_cast<sl::TEditHistListDialog*>(d);
+                                editor->List()->clearSelection();
+                                editor->List()->item(0)->setSelected(true);
+                                editor->RemoveSelected();
+                                d->accept();
+                              }});
   ASSERT_TRUE(sl::bumaildlg::EditMailSettings(mailer, "Backup", data, mode));
   EXPECT_EQ(offered, QStringList({"x@example.test", "y@example.test"}));
+  EXPECT_EQ(replies, QStringList({"y@example.test"}));  // both address fields follow the edited list
   const sl::TUnicodeIniFile saved = sl::TUnicodeIniFile::CreateForRead(ini);
-  EXPECT_EQ(saved.ReadSectionValues("MailTo"), QStringList({"Address0=reply@example.test", "Address1=Backup Robot",
-                                                            "Address2=x@example.test", "Address3=y@example.test"}));
+  EXPECT_EQ(saved.ReadSectionValues("MailTo"),
+            QStringList({"Address0=reply@example.test", "Address1=Backup Robot", "Address2=y@example.test"}));
   EXPECT_EQ(saved.ReadSectionValues("SmtpServer"),
             QStringList({"History0=smtp.example.test", "History1=old.example.test"}));
   EXPECT_EQ(saved.ReadString("Subjects", "History0"), "Backup %status%");
