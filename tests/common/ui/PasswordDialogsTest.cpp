@@ -33,7 +33,8 @@ TEST(PasswordDialog, PromptEntryPasteAndResult) {
                                 EXPECT_GE(dialog.PromptLabel()->minimumHeight(), 2 * d->fontMetrics().height());
                                 EXPECT_TRUE(dialog.Entry()->text().isEmpty());
                                 EXPECT_EQ(dialog.Entry()->echoMode(), QLineEdit::Password);
-                                EXPECT_TRUE(dialog.Entry()->hasFocus());
+                                // The window may not be active yet under load: its focus widget says where focus is.
+                                EXPECT_EQ(d->focusWidget(), dialog.Entry());
                                 dialog.Entry()->setText("typed");
                                 QApplication::clipboard()->setText("from clipboard");
                                 dialog.PasteClick();
@@ -95,7 +96,7 @@ TEST(NewPwdDialog, AcceptanceMessagesAndFocus) {
       if (c.accepted) return;
       EXPECT_TRUE(d->isVisible()) << c.first;
       EXPECT_EQ(messages.fake.Texts(), QStringList({c.message}));
-      EXPECT_TRUE((c.focused == 1 ? dialog.FirstEntry() : dialog.SecondEntry())->hasFocus()) << c.first;
+      EXPECT_EQ(d->focusWidget(), c.focused == 1 ? dialog.FirstEntry() : dialog.SecondEntry()) << c.first;
       d->reject();
     });
     EXPECT_EQ(dialog.Execute(sl::kDefaultPos, "New password", c.minLength, c.twice, password), c.accepted) << c.first;

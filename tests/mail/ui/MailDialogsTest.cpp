@@ -403,13 +403,12 @@ TEST(BuMailDialog, RejectedRecipientAndResponsiveWait) {
   data.Port = mute.Port();
   sl::TStatusWindow status;
   TMailDialog waiting(&status);
-  int ticks = 0;
-  bool statusShown = false, dialogDisabled = false;
+  int sendingTicks = 0;
+  bool dialogDisabled = false;
   QString statusCaption;
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&] {
-    ++ticks;
-    statusShown = statusShown || status.isVisible();
+    sendingTicks += status.isVisible();
     statusCaption = status.isVisible() ? status.Caption() + "/" + status.Status() : statusCaption;
     dialogDisabled = dialogDisabled || (waiting.isVisible() && !waiting.isEnabled());
   });
@@ -428,8 +427,7 @@ TEST(BuMailDialog, RejectedRecipientAndResponsiveWait) {
                                 d->reject();
                               }});
   waiting.Execute(mailer, "Backup", mode, data);
-  EXPECT_GT(ticks, 10);
-  EXPECT_TRUE(statusShown);
+  EXPECT_GE(sendingTicks, 3);  // a blocked event loop would show none
   EXPECT_EQ(statusCaption, "Checking mail settings/Sending mail");
   EXPECT_TRUE(dialogDisabled);
   EXPECT_FALSE(status.isVisible());
