@@ -7,6 +7,7 @@
 #include "common/TextPrint.h"
 #include "common/TextView.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -90,19 +91,10 @@ TEST(TextDecoding, WritesBackInTheEncodingItWasReadIn) {
 TEST(TextDecoding, FailedWriteLeavesTheFileAsItWas) {
   const QString path = WriteFile("keep.log", "original text\r\n");
   const TDecodedText decoded = DecodeText(ReadFile(path), 0);
-  // The file-size limit makes the write fail part way, even for root.
-  struct sigaction ignore {
-  }, previous{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 64;
-  setrlimit(RLIMIT_FSIZE, &small);
-  EXPECT_THROW(SaveTextFile(path, QString(1000, u'x'), decoded.Encoding), EWriteError);
-  setrlimit(RLIMIT_FSIZE, &old);
-  sigaction(SIGXFSZ, &previous, nullptr);
+  {
+    ScopedFileSizeLimit limit(64);
+    EXPECT_THROW(SaveTextFile(path, QString(1000, u'x'), decoded.Encoding), EWriteError);
+  }
   EXPECT_EQ(ReadFile(path), "original text\r\n");
 }
 
