@@ -5,9 +5,12 @@
 #include "common/ui/GuiUserMessages.h"
 #include "common/ui/HistoryCombo.h"
 #include "common/ui/ListDialogs.h"
+#include "common/ui/PasswordDialogs.h"
 #include "common/ui/PlaceHolderDialog.h"
 #include "common/ui/ShellDirDialog.h"
 #include "common/ui/ShowMsgDialog.h"
+#include "common/ui/ShowTextDialog.h"
+#include "common/ui/StatusWindow.h"
 #include "common/ui/Style.h"
 #include "support/FakeDeviceBackend.h"
 #include "devstow/ui/FilterDialog.h"
@@ -282,6 +285,32 @@ TEST(Screenshots, GermanWindowAndSharedDialogs) {
       select.Execute(sl::kDefaultPos, "Filter", {}, true, text, list, "*.jpg|*.png", {}, 1,
                      sl::TSelectFromListDialog::loPrompt | sl::TSelectFromListDialog::loEdit |
                          sl::TSelectFromListDialog::loMove | sl::TSelectFromListDialog::loRemoveAll);
+    }
+    {
+      sl::TShowTextDialog viewer;
+      sl::TShowTextArgs args;
+      args.Title = "Devstow";
+      args.FileName = sltest::WriteFile("db-Handy.log", "Sicherung\n  *** Fehler\n");
+      args.Buttons = 253;
+      args.DlgType = sl::dtModeless;
+      viewer.Execute(args);
+      viewer.resize(760, 300);
+      Save(&viewer, shot("de-shared-text-viewer.png"));
+      english << EnglishTexts(&viewer);
+    }
+    {
+      sl::TNewPwdDialog password;
+      password.Prepare("Sicherung", 8, true);
+      password.resize(password.sizeHint());
+      Save(&password, shot("de-shared-new-password.png"));
+      english << EnglishTexts(&password);
+    }
+    {
+      sl::TStatusWindow status;
+      status.ShowStatus("Sicherung", "Dateien werden gelesen");
+      Save(&status, shot("de-shared-status-window.png"));
+      english << EnglishTexts(&status);
+      status.CloseStatus();
     }
     for (const auto& [group, name] : {std::pair{sl::pgDateTime, "de-shared-placeholder-date.png"},
                                       std::pair{sl::pgPath, "de-shared-placeholder-path.png"},
