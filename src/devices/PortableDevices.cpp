@@ -383,6 +383,7 @@ quint32 TPortableDevice::PowerLevel() const { return ReadNumber(pkPowerLevel); }
 quint32 TPortableDevice::PowerSource() const { return ReadNumber(pkPowerSource); }
 quint32 TPortableDevice::DeviceType() const { return ReadNumber(pkDeviceType); }
 QString TPortableDevice::PowerSourceAsString() const { return PowerSourceText(PowerSource()); }
+QString TPortableDevice::DeviceTypeAsString() const { return DeviceTypeText(DeviceType()); }
 
 bool TPortableDevice::Reports(TPropertyKey key) const {
   QVariant value;
@@ -395,7 +396,6 @@ QString TPortableDevice::PowerText() const {
   const QString level = QString::number(PowerLevel()) + u'%';
   return source.isEmpty() ? level : source + QStringLiteral(" (") + level + u')';
 }
-QString TPortableDevice::DeviceTypeAsString() const { return DeviceTypeText(DeviceType()); }
 
 QString PowerSourceText(quint32 source) {
   switch (source) {
