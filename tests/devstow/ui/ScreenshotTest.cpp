@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -32,8 +33,11 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -120,9 +124,8 @@ void ShowPhone(TMainForm& form, const QString& documents) {
   form.ShowFiles(form.tvObjects->findItems("Camera", Qt::MatchExactly | Qt::MatchRecursive).value(0));
 }
 
-// Texts of a window that the catalogues still translate: English left over. German texts,
-// names and numbers pass through the catalogues unchanged.
-QStringList EnglishTexts(QWidget* window) {
+// The texts a window shows on its widgets (not the items of lists and trees: data).
+QStringList ShownTexts(QWidget* window) {
   QStringList texts{window->windowTitle()};
   for (QWidget* widget : QList<QWidget*>{window} + window->findChildren<QWidget*>()) {
     texts << widget->toolTip();
@@ -137,6 +140,13 @@ QStringList EnglishTexts(QWidget* window) {
     if (auto* tree = qobject_cast<QTreeWidget*>(widget))
       for (int i = 0; i < tree->columnCount(); ++i) texts << tree->headerItem()->text(i);
   }
+  texts.removeAll(QString());
+  return texts;
+}
+
+// Texts of a window that the catalogues still translate: English left over. German texts,
+// names and numbers pass through the catalogues unchanged.
+QStringList CatalogueTexts(const QStringList& texts) {
   QStringList english;
   for (const QString& text : texts) {
     const QByteArray utf8 = text.toUtf8();
@@ -149,11 +159,84 @@ QStringList EnglishTexts(QWidget* window) {
   return english;
 }
 
-// Saves the next modal dialog under name, collects its English texts, and closes it.
-sltest::ModalDriver SaveDialog(const QString& name, QStringList* english = nullptr) {
-  return sltest::ModalDriver([name, english](QDialog* d) {
+// The German entries of the catalogues the windows use, as patterns: a placeholder stands
+// for any text of its line.
+QList<QRegularExpression> GermanPatterns() {
+  QStringList entries;
+  for (const char* domain : {"devstow", "dialogs", "Units"}) {
+    QFile file(QStringLiteral(SL_SOURCE_DIR "/po/%1/de.po").arg(QString::fromLatin1(domain)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << domain;
+    QString current;
+    bool inMsgstr = false;
+    const auto flush = [&] {
+      if (inMsgstr && !current.isEmpty()) entries << current;
+      current.clear();
+    };
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+      if (line.startsWith(QStringLiteral("msgstr \""))) {
+        flush();
+        inMsgstr = true;
+        current = line.mid(8, line.size() - 9);
+      } else if (inMsgstr && line.startsWith(u'"')) {
+        current += line.mid(1, line.size() - 2);
+      } else {
+        flush();
+        inMsgstr = false;
+      }
+    }
+    flush();
+  }
+  QList<QRegularExpression> patterns;
+  static const QRegularExpression placeholder(QStringLiteral("%(?:[0-9]+|[sdu]|\\.[0-9]*[sdu])"));
+  static const QRegularExpression letters(QStringLiteral("\\p{L}{2}"));
+  for (QString entry : entries) {
+    entry.remove(u'&');  // accelerators, taken out of the shown texts as well
+    entry.replace(QStringLiteral("\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+    entry.replace(QStringLiteral("\\r"), QString()).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+    entry.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    QStringList pieces;
+    for (const QString& piece : entry.split(placeholder)) pieces << QRegularExpression::escape(piece.trimmed());
+    if (!entry.contains(letters)) continue;  // "%s (%s)" would explain anything
+    patterns << QRegularExpression(QStringLiteral("(?<!\\w)") + pieces.join(QStringLiteral("[^\n]*")) +
+                                   QStringLiteral("(?!\\w)"));
+  }
+  // Longest first, so that a short entry does not split a longer one.
+  std::sort(patterns.begin(), patterns.end(),
+            [](const auto& a, const auto& b) { return a.pattern().size() > b.pattern().size(); });
+  return patterns;
+}
+
+// Texts that neither a German entry nor the shown data explain: English the sources show
+// without marking it. What is left of a text after taking out both, longest first, must
+// hold no word.
+QStringList UnexplainedTexts(const QStringList& texts, const QStringList& data) {
+  static const QList<QRegularExpression> german = GermanPatterns();
+  QList<QRegularExpression> patterns = german;
+  for (const QString& item : data)
+    patterns << QRegularExpression(QStringLiteral("(?<!\\w)") + QRegularExpression::escape(item) +
+                                   QStringLiteral("(?!\\w)"));
+  std::stable_sort(patterns.begin(), patterns.end(),
+                   [](const auto& a, const auto& b) { return a.pattern().size() > b.pattern().size(); });
+  static const QRegularExpression word(QStringLiteral("\\p{L}{2}"));
+  // Sizes, key sequences and absolute paths are data too.
+  static const QRegularExpression other(
+      QStringLiteral("\\b[kKMGT]i?B\\b|\\b(?:Ctrl|Alt|Shift|Meta)\\+\\S+|(?:^|(?<=[\\s\\[(]))/[^\\s\\])]*"));
+  QStringList unexplained;
+  for (QString text : texts) {
+    const QString shown = text;
+    text.remove(u'&');
+    for (const QRegularExpression& pattern : patterns) text.replace(pattern, QStringLiteral(" "));
+    text.replace(other, QStringLiteral(" "));
+    if (text.contains(word)) unexplained << shown;
+  }
+  return unexplained;
+}
+
+// Saves the next modal dialog under name, collects its texts, and closes it.
+sltest::ModalDriver SaveDialog(const QString& name, QStringList* shown = nullptr) {
+  return sltest::ModalDriver([name, shown](QDialog* d) {
     Save(d, name);
-    if (english) *english << EnglishTexts(d);
+    if (shown) *shown << ShownTexts(d);
     d->reject();
   });
 }
@@ -211,8 +294,9 @@ TEST(Screenshots, MainWindowFilterAndDirectoryDialogs) {
 
 namespace {
 
-// The window and every shared dialog with German texts, for a look at what is left in
-// English. The language is switched before the windows exist, as at program start.
+// The window and every shared dialog with German texts. No English may be left: neither a
+// text the catalogues would translate nor one that no German entry or data explains (an
+// unmarked text). The language is switched before the windows exist, as at program start.
 TEST(Screenshots, GermanWindowAndSharedDialogs) {
   const QByteArray language = qgetenv("LANGUAGE");
   sl::ActivateLanguage("de");
@@ -229,16 +313,23 @@ TEST(Screenshots, GermanWindowAndSharedDialogs) {
   };
   // The finder finds: an English text of the catalogues is reported.
   QLabel probe("Start backup");
-  ASSERT_EQ(EnglishTexts(&probe).join(" | ").toStdString(), "Start backup");
-  QStringList english;
+  ASSERT_EQ(CatalogueTexts(ShownTexts(&probe)).join(" | ").toStdString(), "Start backup");
+  // ... and so does English that no catalogue knows, while German texts and data pass.
+  ASSERT_EQ(UnexplainedTexts({"Copying finished", "Sicherung starten", "Ausgewählt: Pixel 8", "12,5 KiB",
+                              "Ausgewählt: Pixel 8 (none)"},
+                             {"Pixel 8"})
+                .join(" | ")
+                .toStdString(),
+            "Copying finished | Ausgewählt: Pixel 8 (none)");
+  QStringList shown;
   {
     TMainForm form(Paths(), {}, Phone(), &messages);
     ShowPhone(form, folders.known.documents);
     Save(&form, shot("de-devstow-main.png"));
-    english << EnglishTexts(&form);
+    shown << ShownTexts(&form);
     {
       TFilterDialog filter(&form);
-      auto driver = SaveDialog(shot("de-devstow-filter-dialog.png"), &english);
+      auto driver = SaveDialog(shot("de-devstow-filter-dialog.png"), &shown);
       filter.Execute(sl::kDefaultPos, SL_TR("devstow", "Filter for filenames"), SL_TR("devstow", "Backup files"),
                      form.Core().Config().Filter, true, true);
     }
@@ -249,39 +340,39 @@ TEST(Screenshots, GermanWindowAndSharedDialogs) {
         d->resize(760, 480);
         QTest::qWait(400);  // the folders are read in the background
         Save(d, shot("de-shared-directory-dialog.png"));
-        english << EnglishTexts(d);
+        shown << ShownTexts(d);
         d->reject();
       });
       dir.Execute(DialogsTr("Select directory"), folder, folders.known.documents);
     }
     {
       sl::TShowMsgDialog message(&form);
-      auto driver = SaveDialog(shot("de-shared-message-dialog.png"), &english);
+      auto driver = SaveDialog(shot("de-shared-message-dialog.png"), &shown);
       message.Execute(sl::kDefaultPos, "Sicherung|Einstellungen speichern?", 0, 0, sl::mtConfirmYesNoCancel, &form);
     }
     {
       sl::TInputTextDialog input(&form);
       QString text = "%date%";
-      auto driver = SaveDialog(shot("de-shared-input-dialog.png"), &english);
+      auto driver = SaveDialog(shot("de-shared-input-dialog.png"), &shown);
       input.Execute(sl::kDefaultPos, "Eingabe", "Text:", text, QString(), true);
     }
     {
       sl::TCharTableDialog table(&form);
-      auto driver = SaveDialog(shot("de-shared-character-table.png"), &english);
+      auto driver = SaveDialog(shot("de-shared-character-table.png"), &shown);
       table.Execute(sl::kDefaultPos, QString());
     }
     {
       sl::TEditHistListDialog edit(&form);
       QStringList texts{"/home/a/Sicherung", "/media/stick"};
       int index = 0;
-      auto driver = SaveDialog(shot("de-shared-edit-list-dialog.png"), &english);
+      auto driver = SaveDialog(shot("de-shared-edit-list-dialog.png"), &shown);
       edit.Execute(sl::kDefaultPos, "Verlauf", "Einträge:", index, true, texts);
     }
     {
       sl::TSelectFromListDialog select(&form);
       QString text;
       QStringList list{"*.jpg", "*.mp4"};
-      auto driver = SaveDialog(shot("de-shared-select-from-list-dialog.png"), &english);
+      auto driver = SaveDialog(shot("de-shared-select-from-list-dialog.png"), &shown);
       select.Execute(sl::kDefaultPos, "Filter", {}, true, text, list, "*.jpg|*.png", {}, 1,
                      sl::TSelectFromListDialog::loPrompt | sl::TSelectFromListDialog::loEdit |
                          sl::TSelectFromListDialog::loMove | sl::TSelectFromListDialog::loRemoveAll);
@@ -296,27 +387,27 @@ TEST(Screenshots, GermanWindowAndSharedDialogs) {
       viewer.Execute(args);
       viewer.resize(760, 300);
       Save(&viewer, shot("de-shared-text-viewer.png"));
-      english << EnglishTexts(&viewer);
+      shown << ShownTexts(&viewer);
     }
     {
       sl::TNewPwdDialog password;
       password.Prepare("Sicherung", 8, true);
       password.resize(password.sizeHint());
       Save(&password, shot("de-shared-new-password.png"));
-      english << EnglishTexts(&password);
+      shown << ShownTexts(&password);
     }
     {
       sl::TStatusWindow status;
       status.ShowStatus("Sicherung", "Dateien werden gelesen");
       Save(&status, shot("de-shared-status-window.png"));
-      english << EnglishTexts(&status);
+      shown << ShownTexts(&status);
       status.CloseStatus();
     }
     for (const auto& [group, name] : {std::pair{sl::pgDateTime, "de-shared-placeholder-date.png"},
                                       std::pair{sl::pgPath, "de-shared-placeholder-path.png"},
                                       std::pair{sl::pgExternalAfter, "de-shared-placeholder-external.png"}}) {
       sl::TPlaceHolderDialog placeholders(&form);
-      auto driver = SaveDialog(shot(name), &english);
+      auto driver = SaveDialog(shot(name), &shown);
       placeholders.Execute(sl::kDefaultPos, group);
     }
   }
@@ -324,7 +415,15 @@ TEST(Screenshots, GermanWindowAndSharedDialogs) {
   sl::ActivateLanguage(language.isEmpty() ? QStringLiteral("en") : QString::fromLatin1(language));
   QLocale::setDefault(locale);
   for (const QString& name : shots) EXPECT_TRUE(QFileInfo::exists(ShotFolder() + "/" + name)) << name.toStdString();
+  const QStringList english = CatalogueTexts(shown);
   EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();
+  // The fixture's own names and the texts the test passes to the dialogs are data.
+  const QStringList data{"devstow",  // the program's name in the title
+                         "Pixel 8", "Google",  "Devstow",   "Sicherung", "Einstellungen speichern?", "Eingabe",
+                         "Text:",   "Verlauf", "Einträge:", "Filter",    "Dateien werden gelesen",   "*.jpg",
+                         "*.mp4",   "*.png"};
+  const QStringList unexplained = UnexplainedTexts(shown, data);
+  EXPECT_TRUE(unexplained.isEmpty()) << unexplained.join(" | ").toStdString();
 }
 
 }  // namespace
