@@ -3,6 +3,7 @@
 #include "common/IniFileUtils.h"
 #include "common/InitProg.h"
 #include "common/Translation.h"
+#include "devstow/DevstowTexts.h"
 
 #include <QTimeZone>
 
@@ -175,6 +176,11 @@ void WriteCopyOptions(sl::TUnicodeIniFile& ini, const TDevstowConfig& config) {
   ini.WriteBool(kSectConfig, QStringLiteral("Compress"), config.Compress);
   ini.WriteBool(kSectConfig, QStringLiteral("CompressAsZip"), config.Compress && config.CompressAsZip);
   ini.WriteString(kSectConfig, QStringLiteral("NoCompTypes"), NoCompTypesText(config.NoCompTypes));
+}
+
+void WriteProgramStamp(sl::TUnicodeIniFile& ini) {
+  ini.WriteProgramInfo(QStringLiteral("Program"), kProgramName);
+  ini.WriteProgramInfo(QStringLiteral("Version"), VersionNumber());
 }
 
 QDateTime DeviceTimeToUtc(const QDateTime& localTime) {

@@ -91,6 +91,8 @@ void WriteTimeSlot(sl::TUnicodeIniFile& ini, const TTimePeriod& period);
 // ("#" empty; missing or empty keeps the list).
 void ReadCopyOptions(const sl::TUnicodeIniFile& ini, TDevstowConfig& config);
 void WriteCopyOptions(sl::TUnicodeIniFile& ini, const TDevstowConfig& config);
+// The program's name and version, which the settings and the task files both carry.
+void WriteProgramStamp(sl::TUnicodeIniFile& ini);
 
 // Date and time texts of the time slot, in the user's locale formats.
 QString DateText(const QDate& date);

@@ -56,7 +56,7 @@ int RunHeadless(const QStringList& arguments) {
   // Questions and messages belong in the run's log too.
   messages.SetLogSink([&](const QString& line) { core.Log().Add(0, QStringLiteral("  *** ") + line); });
   core.ReadCommandLine(arguments);
-  core.ReadSettings();
+  core.Settings().Read();
 
   const TDevstowCommandLine commandLine = core.CommandLine();
   if (!commandLine.Force || commandLine.TaskFile.isEmpty()) {
@@ -79,7 +79,7 @@ int RunHeadless(const QStringList& arguments) {
   }
   if (status == rsNotLoaded) core.SaveLogFile();  // tells a scheduled run why nothing happened
   try {
-    core.WriteSettings();
+    core.Settings().Write();
   } catch (const sl::ESlError& e) {
     messages.ErrorMsg(e.Message());
   }

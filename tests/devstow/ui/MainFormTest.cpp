@@ -90,7 +90,7 @@ TEST(MainForm, DeviceSelectionSelectsBothStoragesAndShowsFiles) {
   ASSERT_TRUE(internal && card);
   EXPECT_TRUE(internal->isSelected());
   EXPECT_TRUE(card->isSelected());
-  EXPECT_EQ(form->Core().Selection().size(), 2);
+  EXPECT_EQ(form->Core().Session().Selection().size(), 2);
   EXPECT_TRUE(form->meProgress->toPlainText().contains("Selected: Phone"));
 
   // Lazy tree: a node gets its folders when expanded.
@@ -108,8 +108,8 @@ TEST(MainForm, DeviceSelectionSelectsBothStoragesAndShowsFiles) {
   // Selecting a folder in the tree is the selection of the run.
   form->tvObjects->clearSelection();
   camera->setSelected(true);
-  ASSERT_EQ(form->Core().Selection().size(), 1);
-  EXPECT_EQ(form->Core().NodeCaption(form->Core().Selection()[0]), "Camera");
+  ASSERT_EQ(form->Core().Session().Selection().size(), 1);
+  EXPECT_EQ(form->Core().Session().Tree().NodeCaption(form->Core().Session().Selection()[0]), "Camera");
 
   form->CopyLogToClipboard();
   EXPECT_EQ(QApplication::clipboard()->text(), form->meProgress->toPlainText());
@@ -144,13 +144,13 @@ TEST(MainForm, SavedTaskChangedControlAndTheSaveQuestionOnClose) {
   form->edDestDir->SetText(sltest::HomeFolder() + "/dest/%device%");
   ASSERT_TRUE(form->SaveTaskAs(task));
   EXPECT_TRUE(QFileInfo::exists(task));
-  EXPECT_EQ(form->Core().EditStatus(), esSaved);
+  EXPECT_EQ(form->Core().Tasks().EditStatus(), esSaved);
   EXPECT_TRUE(form->windowTitle().endsWith("[phone]"));
   EXPECT_TRUE(form->bbShortcut->isEnabled());
   EXPECT_FALSE(form->bbSaveTask->isEnabled());
 
   form->cbArchive->click();  // a change
-  EXPECT_EQ(form->Core().EditStatus(), esChanged);
+  EXPECT_EQ(form->Core().Tasks().EditStatus(), esChanged);
   EXPECT_TRUE(form->bbSaveTask->isEnabled());
 
   f.messages.answers = {sl::mrCancel};
@@ -163,7 +163,7 @@ TEST(MainForm, SavedTaskChangedControlAndTheSaveQuestionOnClose) {
   EXPECT_TRUE(form->close());
   const sl::TUnicodeIniFile saved = sl::TUnicodeIniFile::CreateForRead(task);
   EXPECT_TRUE(saved.ReadBool("Config", "ArchBit", false));  // Yes saved the change
-  const sl::TUnicodeIniFile settings = sl::TUnicodeIniFile::CreateForRead(form->Core().SettingsFile());
+  const sl::TUnicodeIniFile settings = sl::TUnicodeIniFile::CreateForRead(form->Core().Settings().File());
   EXPECT_TRUE(settings.ReadBool("Config", "ArchBit", false));  // and the settings were written
 
   // The task opens again with its folders and values.
@@ -278,6 +278,20 @@ TEST(MainForm, UnattendedRunInTheWindowAfterItsStart) {
 }  // namespace
 
 namespace {
+
+TEST(MainForm, WindowPositionIsKeptInTheSettings) {
+  Fixture f;
+  {
+    auto form = f.Form();
+    form->move(40, 30);
+    ASSERT_TRUE(form->close());
+  }
+  const sl::TUnicodeIniFile ini = sl::TUnicodeIniFile::CreateForRead(f.paths.SettingsFolder + "/devstow.ini");
+  EXPECT_EQ(ini.ReadInteger("Config", "Left", -1), 40);
+  EXPECT_EQ(ini.ReadInteger("Config", "Top", -1), 30);
+  auto form = f.Form();
+  EXPECT_EQ(form->pos(), QPoint(40, 30));
+}
 
 TEST(MainForm, PlaceholderGoesWhereTheCaretWas) {
   Fixture f;
