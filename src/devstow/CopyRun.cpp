@@ -19,8 +19,6 @@ namespace {
 
 QString Tr(const char* text) { return SL_TR("devstow", text); }
 
-QString ErrorLine(const QString& text) { return QStringLiteral("  *** ") + text; }
-
 // A partial copy gets the earliest time, so that "existing files when older" replaces it.
 const QDateTime kIncompleteFileTime(QDate(1980, 1, 1), QTime(0, 0), QTimeZone::utc());
 
@@ -88,14 +86,14 @@ TCopyRunResult TCopyRun::Run(bool manualStart) {
   if (manualStart) m_log.Clear();
   const QList<sl::TPortableDeviceObject*> folders = m_session.SelectedFolders();
   if (folders.isEmpty()) {
-    m_log.Add(0, Tr("No directory selected"));
+    m_log.Add(llTop, Tr("No directory selected"));
     result.NothingSelected = true;
     return result;
   }
   const QString destination = ExpandDestination(m_config.Destination, m_session.OpenDeviceName());
   if (destination.trimmed().isEmpty()) {
     // Without a destination the copy would land in the file system's root.
-    m_log.Add(0, ErrorLine(Tr("No destination directory")));
+    m_log.AddError(Tr("No destination directory"));
     result.Failed = 1;
     return result;
   }
@@ -104,25 +102,26 @@ TCopyRunResult TCopyRun::Run(bool manualStart) {
     if (m_cancelRequested) break;
     m_fileCount = 0;
     const QString root = QDir::cleanPath(destination + u'/' + SafeObjectPath(folder));
-    m_log.Add(2, Tr("Destination directory") + QStringLiteral(": ") + root);
+    m_log.Add(llFolder, Tr("Destination directory") + QStringLiteral(": ") + root);
     CopyFolder(folder, root, result);
-    m_log.Add(2, FileCountText(m_fileCount));
+    m_log.Add(llFolder, FileCountText(m_fileCount));
   }
   if (m_cancelRequested) {
-    m_log.Add(0, ErrorLine(Tr("Backup cancelled")));
+    m_log.AddError(Tr("Backup cancelled"));
     result.Cancelled = true;
   }
   return result;
 }
 
 void TCopyRun::LogRenamed(const QString& name, const QString& safe) {
-  if (safe != name) m_log.Add(4, sl::SafeFormat(Tr("Renamed for the destination: \"%s\" -> \"%s\""), {name, safe}));
+  if (safe != name)
+    m_log.Add(llFile, sl::SafeFormat(Tr("Renamed for the destination: \"%s\" -> \"%s\""), {name, safe}));
 }
 
 // Subfolders first, then the folder's own files.
 void TCopyRun::CopyFolder(sl::TPortableDeviceObject* folder, const QString& destination, TCopyRunResult& result) {
   if (!QDir().mkpath(destination))
-    m_log.Add(0, ErrorLine(sl::SafeFormat(Tr("Directory \"%s\" cannot be created"), {destination})));
+    m_log.AddError(sl::SafeFormat(Tr("Directory \"%s\" cannot be created"), {destination}));
   const QDate today = platform::Today();
   for (int i = 0; i < folder->ChildCount(); ++i) {
     sl::TPortableDeviceObject* child = folder->GetChild(i);
@@ -134,7 +133,7 @@ void TCopyRun::CopyFolder(sl::TPortableDeviceObject* folder, const QString& dest
     CopyFolder(child, destination + u'/' + safe, result);
   }
   m_lastDir = folder->Path();
-  m_log.Add(2, Tr("Subdirectory") + QStringLiteral(": ") + m_lastDir);
+  m_log.Add(llFolder, Tr("Subdirectory") + QStringLiteral(": ") + m_lastDir);
   for (int i = 0; i < folder->ChildCount(); ++i) {
     if (m_cancelRequested) return;
     sl::TPortableDeviceObject* child = folder->GetChild(i);
@@ -149,12 +148,13 @@ void TCopyRun::CopyFile(sl::TPortableDeviceObject* file, const QString& folder, 
   if (!Chosen(file, today)) return;
   const TFileJob job = NameTarget(file, folder);
   if (!OverwriteAllows(job)) {
-    m_log.Add(4, QStringLiteral("- ") + Tr("Skipped") + QStringLiteral(": ") + job.Name);
+    m_log.Add(llFile, QStringLiteral("- ") + Tr("Skipped") + QStringLiteral(": ") + job.Name);
     ++result.Skipped;
     Progress(TCopyProgressEvent::peSkipped, job.Name, job.Size, 0);
     return;
   }
-  m_log.Add(4, QStringLiteral("+ ") + (job.Exists ? Tr("Updated") : Tr("Copied")) + QStringLiteral(": ") + job.Name);
+  m_log.Add(llFile,
+            QStringLiteral("+ ") + (job.Exists ? Tr("Updated") : Tr("Copied")) + QStringLiteral(": ") + job.Name);
   LogRenamed(job.Name, job.SafeName);
   Progress(TCopyProgressEvent::peStarted, job.Name, job.Size, 0);
   sl::CallIdle(m_idle);
@@ -218,7 +218,7 @@ bool TCopyRun::OpenSource(const TFileJob& job, sl::TFileData& data, TCopyRunResu
   const sl::HResult opened = job.File->GetFileData(data, true);
   if (sl::Failed(opened) || !data.StreamData.FileStream) {
     // Not copied: say so rather than leave the "+" line as if all went well.
-    m_log.Add(0, ErrorLine(sl::ResultText(sl::Failed(opened) ? opened : sl::kResultFail)));
+    m_log.AddError(sl::ResultText(sl::Failed(opened) ? opened : sl::kResultFail));
     Failed(job, 0, result);
     return false;
   }
@@ -259,7 +259,7 @@ void TCopyRun::LogWorkerError(const TWinCopyThread& worker) {
   if (text.isEmpty())
     text = (worker.ErrorCode() & 0xFFF) == ceCancelled ? Tr("Backup cancelled")
                                                        : sl::SafeFormat(Tr("Copy error %d"), {worker.ErrorCode()});
-  m_log.Add(0, ErrorLine(text));
+  m_log.AddError(text);
 }
 
 // The device's time on a complete copy; the earliest time on a partial one, so that the next
@@ -268,7 +268,7 @@ void TCopyRun::SetTimes(const TFileJob& job, TFileOutcome outcome) {
   if (outcome == foCopied || outcome == foDataComplete) {
     sl::SetFileWriteTime(job.Target, job.Time);
   } else if (outcome == foPartial && sl::FileExistsLong(job.Target, false)) {
-    m_log.Add(4, sl::SafeFormat(Tr("Incomplete file: %s"), {job.Target}));
+    m_log.Add(llFile, sl::SafeFormat(Tr("Incomplete file: %s"), {job.Target}));
     sl::SetFileWriteTime(job.Target, kIncompleteFileTime);
   }
   if (m_config.ArchBit) platform::ApplyFileAttributes(job.Target, platform::kFileAttributeArchive);

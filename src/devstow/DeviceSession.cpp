@@ -17,8 +17,8 @@ TDeviceSession::TDeviceSession(TDevstowLog& log, sl::TDeviceBackendPtr backend)
 void TDeviceSession::LoadDeviceList(const QString& heading) {
   m_treeErrors = false;
   m_log.Clear();
-  if (!heading.isEmpty()) m_log.Add(0, heading);
-  m_log.Add(2, Tr("Loading device list"));
+  if (!heading.isEmpty()) m_log.Add(llTop, heading);
+  m_log.Add(llFolder, Tr("Loading device list"));
   m_selection.clear();
   m_deviceIndex = -1;
   m_manager.Refresh();
@@ -30,7 +30,7 @@ void TDeviceSession::LoadDeviceList(const QString& heading) {
       // A device that cannot be opened stays in the list under its listed name.
     }
   }
-  m_log.Add(4, DeviceCountText(m_manager.DeviceCount()));
+  m_log.Add(llFile, DeviceCountText(m_manager.DeviceCount()));
 }
 
 sl::TPortableDeviceContent* TDeviceSession::Content() const {
@@ -62,7 +62,7 @@ bool TDeviceSession::SelectDevice(int index) {
   m_deviceIndex = index;
   m_deviceName = device->DeviceName();
   m_treeErrors = false;
-  m_log.Add(2, Tr("Selected: ") + m_deviceName);
+  m_log.Add(llFolder, Tr("Selected: ") + m_deviceName);
   ReadTree(true);
   SelectStorages();
   return true;
@@ -72,7 +72,7 @@ bool TDeviceSession::OpenDeviceByName(const QString& name) {
   sl::TPortableDevice* device = name.isEmpty() ? nullptr : m_manager.GetDeviceByName(name);
   if (!device) return false;
   m_deviceName = device->DeviceName();
-  m_log.Add(2, Tr("Selected: ") + m_deviceName);
+  m_log.Add(llFolder, Tr("Selected: ") + m_deviceName);
   ReadTree(true);
   // A device that shows nothing but itself is locked or not yet allowed to share its files.
   if (!Content() || Content()->ObjectCount() <= 1) return false;
@@ -98,13 +98,13 @@ bool TDeviceSession::ReadTree(bool freshScan) {
   if (!content) return false;
   if (freshScan) {
     m_selection.clear();
-    m_log.Add(2, Tr("Reading the directory structure"));
-    m_log.Add(4, ObjectCountText(0));
+    m_log.Add(llFolder, Tr("Reading the directory structure"));
+    m_log.Add(llFile, ObjectCountText(0));
     content->Refresh([this](int index, const QString&) {
-      if (index % 10 == 0) m_log.ReplaceLast(4, ObjectCountText(index));
+      if (index % 10 == 0) m_log.ReplaceLast(llFile, ObjectCountText(index));
     });
-    m_log.ReplaceLast(4, ObjectCountText(content->ObjectCount()));
-    m_log.Add(4, FolderCountText(content->FolderCount()));
+    m_log.ReplaceLast(llFile, ObjectCountText(content->ObjectCount()));
+    m_log.Add(llFile, FolderCountText(content->FolderCount()));
   }
   const sl::TErrorList& errors = content->ErrorObjects();
   m_treeErrors = !errors.IsEmpty();
@@ -114,12 +114,12 @@ bool TDeviceSession::ReadTree(bool freshScan) {
 
 void TDeviceSession::LogTreeErrors(const sl::TErrorList& errors) {
   sl::TPortableDeviceContent* content = Content();
-  m_log.Add(0, QStringLiteral("* ") + Tr("Errors occurred when reading the directory structure") + u':');
+  m_log.Add(llTop, QStringLiteral("* ") + Tr("Errors occurred when reading the directory structure") + u':');
   for (int i = 0; i < errors.Count(); ++i) {
     sl::TPortableDeviceObject* object = content->GetObjectByID(errors.ObjectId(i));
-    m_log.Add(
-        4, sl::SafeFormat(Tr("Object \"%s\" (%s): %s"), {errors.ObjectId(i), object ? object->DisplayName() : QString(),
-                                                         sl::ResultText(errors.GetErrorCode(i))}));
+    m_log.Add(llFile, sl::SafeFormat(Tr("Object \"%s\" (%s): %s"),
+                                     {errors.ObjectId(i), object ? object->DisplayName() : QString(),
+                                      sl::ResultText(errors.GetErrorCode(i))}));
   }
 }
 

@@ -87,14 +87,14 @@ TRunStatus TDevstowCore::RunTimer() {
   const sl::TLocaleFormats& formats = sl::ProgramInfo().LocaleFormats;
   const QString timeFormat = formats.DateFormat + u' ' + formats.LongTimeFormat;
   const QDateTime start = platform::Now();
-  m_log.Add(0, QStringLiteral("========================="));
-  m_log.Add(0, QStringLiteral("==> ") + Tr("Start: ") + start.toString(timeFormat) + QStringLiteral(" - ") +
-                   Tr("Backup task") + QStringLiteral(": ") + QFileInfo(task).fileName());
+  m_log.Add(llTop, QStringLiteral("========================="));
+  m_log.Add(llTop, QStringLiteral("==> ") + Tr("Start: ") + start.toString(timeFormat) + QStringLiteral(" - ") +
+                       Tr("Backup task") + QStringLiteral(": ") + QFileInfo(task).fileName());
   const TCopyRunResult result = m_copy.Run(false);
   const QDateTime end = platform::Now();
   const qint64 seconds = std::max<qint64>(0, start.secsTo(end));
-  m_log.Add(0, QStringLiteral("==> ") + Tr("Backup finished") + QStringLiteral(": ") + end.toString(timeFormat) +
-                   QStringLiteral(" (") + DurationText(seconds) + u')');
+  m_log.Add(llTop, QStringLiteral("==> ") + Tr("Backup finished") + QStringLiteral(": ") + end.toString(timeFormat) +
+                       QStringLiteral(" (") + DurationText(seconds) + u')');
   if (m_commandLine.Close) SaveLogFile();
   return result.Failed > 0 ? rsFileFailed : rsOk;
 }

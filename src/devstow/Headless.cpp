@@ -54,7 +54,7 @@ int RunHeadless(const QStringList& arguments) {
   core.Log().SetWatcher(
       {[&](const QString& line) { printer.Added(line); }, [&](const QString& line) { printer.Replaced(line); }, {}});
   // Questions and messages belong in the run's log too.
-  messages.SetLogSink([&](const QString& line) { core.Log().Add(0, QStringLiteral("  *** ") + line); });
+  messages.SetLogSink([&](const QString& line) { core.Log().AddError(line); });
   core.ReadCommandLine(arguments);
   core.Settings().Read();
 
@@ -74,7 +74,7 @@ int RunHeadless(const QStringList& arguments) {
   try {
     status = core.RunTimer();
   } catch (const std::exception& e) {
-    core.Log().Add(0, QStringLiteral("  *** ") + QString::fromUtf8(e.what()));
+    core.Log().AddError(QString::fromUtf8(e.what()));
     status = rsNotLoaded;
   }
   if (status == rsNotLoaded) core.SaveLogFile();  // tells a scheduled run why nothing happened

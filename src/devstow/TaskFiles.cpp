@@ -6,14 +6,13 @@
 #include "common/UserMessages.h"
 #include "devstow/DeviceSession.h"
 #include "devstow/DevstowLog.h"
+#include "devstow/DevstowKeys.h"
 #include "devstow/DevstowTexts.h"
 
 namespace devstow {
 namespace {
 
 QString Tr(const char* text) { return SL_TR("devstow", text); }
-
-QString DirKey(qsizetype index) { return QStringLiteral("Dir%1").arg(index, 2, 10, QChar(u'0')); }
 
 }  // namespace
 
@@ -39,13 +38,13 @@ bool TTaskFiles::FindDevice(const QString& deviceName) {
 
 bool TTaskFiles::Load(const QString& fileName) {
   const sl::TUnicodeIniFile ini = sl::TUnicodeIniFile::CreateForRead(fileName);
-  if (!FindDevice(ini.ReadString(kSectConfig, QStringLiteral("DeviceName")))) return false;
-  m_config.Destination = ini.ReadString(kSectConfig, QStringLiteral("Destination"), m_config.Destination);
+  if (!FindDevice(ini.ReadString(kSectConfig, kKeyDeviceName))) return false;
+  m_config.Destination = ini.ReadString(kSectConfig, kKeyDestination, m_config.Destination);
   ReadCopyOptions(ini, m_config);
   ReadFilter(ini, m_config.Filter);
   ReadTimeSlot(ini, m_config.TimeSlot);
   QStringList folders;
-  const int count = ini.ReadInteger(kSectConfig, QStringLiteral("DirCount"), 0);
+  const int count = ini.ReadInteger(kSectConfig, kKeyDirCount, 0);
   for (int i = 0; i < count; ++i) folders.append(ini.ReadString(kSectDirectories, DirKey(i)));
   m_session.SelectPaths(folders);
   m_taskName = fileName;
@@ -61,14 +60,14 @@ bool TTaskFiles::Open(const QString& fileName) {
 
 void TTaskFiles::Save(const QString& fileName) {
   sl::TUnicodeIniFile ini = sl::TUnicodeIniFile::CreateForWrite(fileName);
-  ini.EraseSection(QStringLiteral("Global"));
+  ini.EraseSection(kSectGlobal);
   ini.EraseSection(kSectConfig);
   WriteProgramStamp(ini);
-  ini.WriteString(kSectConfig, QStringLiteral("DeviceName"), m_session.OpenDeviceName());
-  ini.WriteString(kSectConfig, QStringLiteral("Destination"), m_config.Destination);
+  ini.WriteString(kSectConfig, kKeyDeviceName, m_session.OpenDeviceName());
+  ini.WriteString(kSectConfig, kKeyDestination, m_config.Destination);
   WriteCopyOptions(ini, m_config);
   const QStringList paths = m_session.SelectedPaths();
-  ini.WriteInteger(kSectConfig, QStringLiteral("DirCount"), int(paths.size()));
+  ini.WriteInteger(kSectConfig, kKeyDirCount, int(paths.size()));
   WriteFilter(ini, m_config.Filter);
   WriteTimeSlot(ini, m_config.TimeSlot);
   for (qsizetype i = 0; i < paths.size(); ++i) ini.WriteString(kSectDirectories, DirKey(i), paths[i]);

@@ -52,10 +52,6 @@ QString Tr(const char* text) { return SL_TR("devstow", text); }
 constexpr int kObjectRole = Qt::UserRole;  // object index of a node or file
 constexpr int kPlaceholderNode = -2;       // the empty child that makes a node expandable
 
-// The window's position in the settings file.
-const QString kKeyTop = QStringLiteral("Top");
-const QString kKeyLeft = QStringLiteral("Left");
-
 // The icon of a file by the image index of its content type.
 QIcon ContentIcon(const QStyle* style, int imageIndex) {
   auto themed = [&](const char* name, QStyle::StandardPixmap fallback) {
@@ -774,7 +770,7 @@ void TMainForm::FilterClick() {
 void TMainForm::SelectDirClick() {
   if (!m_dirDialog) {
     m_dirDialog = std::make_unique<sl::TShellDirDialog>(this);
-    m_dirDialog->LoadFromIni(m_core->Settings().File(), QStringLiteral("DirDialog"));
+    m_dirDialog->LoadFromIni(m_core->Settings().File(), kSectDirDialog);
   }
   QString folder = m_core->Settings().DestinationStartFolder();
   if (!m_dirDialog->Execute(Tr("Select destination directory"), folder)) return;
