@@ -105,7 +105,6 @@ TMainForm::TMainForm(const TDevstowPaths& paths, const QStringList& arguments, s
   m_core = std::make_unique<TDevstowCore>(*m_messages, paths, std::move(backend));
   m_core->ReadCommandLine(arguments);
   ReadSettings();
-  TFilterDialog::SetHistoryFile(m_core->Settings().File(), kSectFilter);
 
   BuildWindow();
   ConnectButtons();
@@ -759,7 +758,7 @@ void TMainForm::UpdateTaskControls() {
 }
 
 void TMainForm::FilterClick() {
-  TFilterDialog dialog(this);
+  TFilterDialog dialog(this, m_core->Settings().File(), kSectFilter);
   if (!dialog.Execute(sl::kDefaultPos, Tr("Filter for filenames"), Tr("Backup files"), m_core->Config().Filter, true,
                       true))
     return;
