@@ -2,11 +2,11 @@
 // settings and the desktop launcher.
 #include "common/FileUtils.h"
 #include "common/IniFileUtils.h"
-#include "support/FakeDeviceBackend.h"
+#include "support/FakePhone.h"
 #include "devstow/DevstowCore.h"
 #include "platform/Launchers.h"
 #include "support/FakeClock.h"
-#include "ScopedZone.h"
+#include "support/ScopedZone.h"
 #include "support/ScriptedUserMessages.h"
 #include "support/TestEnvironment.h"
 
@@ -22,23 +22,18 @@ namespace {
 
 const QDateTime kTime(QDate(2026, 5, 4), QTime(10, 0, 0));
 
-struct PhoneFixture {
-  std::shared_ptr<Fake> backend = std::make_shared<Fake>();
-  Fake::TFakeDevice* phone;
+// The phone with Internal\DCIM\Camera\2024\deep.jpg, Internal\DCIM\Camera\IMG_1.jpg,
+// Internal\DCIM\notes.txt, the empty Internal\Empty and Card\card.txt.
+struct PhoneFixture : sltest::FakePhone {
   sltest::ScriptedUserMessages messages;
   TDevstowPaths paths;
 
   PhoneFixture() {
-    phone = &backend->AddDevice("usb#phone", "Phone");
-    backend->AddStorage(*phone, "s1", "Internal");
-    backend->AddFolder(*phone, "s1", "dcim", "DCIM");
-    backend->AddFolder(*phone, "dcim", "cam", "Camera");
     backend->AddFolder(*phone, "cam", "y24", "2024");
     backend->AddFile(*phone, "y24", "f1", "deep.jpg", "deep", kTime);
     backend->AddFile(*phone, "cam", "f2", "IMG_1.jpg", "image one", kTime);
     backend->AddFile(*phone, "dcim", "f3", "notes.txt", "some notes", kTime);
     backend->AddFolder(*phone, "s1", "empty", "Empty");
-    backend->AddStorage(*phone, "s2", "Card");
     backend->AddFile(*phone, "s2", "f4", "card.txt", "card data", kTime);
     paths.SettingsFolder = sltest::MakeFolder("settings");
     paths.TaskFolder = sltest::MakeFolder("tasks");

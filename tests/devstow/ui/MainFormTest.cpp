@@ -5,7 +5,7 @@
 #include "common/ui/GuiUserMessages.h"
 #include "common/ui/HistoryCombo.h"
 #include "common/ui/NumberEdit.h"
-#include "support/FakeDeviceBackend.h"
+#include "support/FakePhone.h"
 #include "support/ModalDriver.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserMessages.h"
@@ -39,22 +39,18 @@ namespace {
 const QDateTime kOld(QDate(2025, 3, 1), QTime(9, 0));
 const QDateTime kNew(QDate(2026, 5, 4), QTime(10, 0));
 
-struct Fixture {
-  std::shared_ptr<Fake> backend = std::make_shared<Fake>();
+// The phone with three files of different sizes and dates in Internal\DCIM\Camera and
+// Card\card.txt.
+struct Fixture : sltest::FakePhone {
   sltest::ScriptedUserMessages messages;
   TDevstowPaths paths;
 
   Fixture() {
     sl::SetWindowMessages(&messages);
-    Fake::TFakeDevice& phone = backend->AddDevice("usb#phone", "Phone");
-    backend->AddStorage(phone, "s1", "Internal");
-    backend->AddFolder(phone, "s1", "dcim", "DCIM");
-    backend->AddFolder(phone, "dcim", "cam", "Camera");
-    backend->AddFile(phone, "cam", "f1", "b-medium.jpg", QByteArray(2000, 'm'), kOld);
-    backend->AddFile(phone, "cam", "f2", "a-large.mp4", QByteArray(9000, 'l'), kNew);
-    backend->AddFile(phone, "cam", "f3", "c-small.txt", QByteArray(10, 's'), kNew.addDays(-3));
-    backend->AddStorage(phone, "s2", "Card");
-    backend->AddFile(phone, "s2", "f4", "card.txt", "card data", kNew);
+    backend->AddFile(*phone, "cam", "f1", "b-medium.jpg", QByteArray(2000, 'm'), kOld);
+    backend->AddFile(*phone, "cam", "f2", "a-large.mp4", QByteArray(9000, 'l'), kNew);
+    backend->AddFile(*phone, "cam", "f3", "c-small.txt", QByteArray(10, 's'), kNew.addDays(-3));
+    backend->AddFile(*phone, "s2", "f4", "card.txt", "card data", kNew);
     paths.SettingsFolder = sltest::MakeFolder("settings");
     paths.TaskFolder = sltest::MakeFolder("tasks");
     paths.ProgramFile = "/usr/bin/devstow";
