@@ -15,8 +15,8 @@ void RaiseOnError(std::uint32_t error) {
 }  // namespace
 
 EWriteFileStreamError::EWriteFileStreamError(std::uint32_t errorCode)
-    : ESlError(SL_TR("devstow", "System error: %s").replace(QStringLiteral("%s"), sl::SystemErrorText(errorCode))),
-      m_code(errorCode) {}
+    : ECodedError(SL_TR("devstow", "System error: %s").replace(QStringLiteral("%s"), sl::SystemErrorText(errorCode)),
+                  errorCode) {}
 
 TWriteFileStream::TWriteFileStream(const QString& AFileName, bool Overwrite, std::uint32_t WriteMode,
                                    std::uint32_t ShareMode)

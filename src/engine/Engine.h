@@ -13,14 +13,10 @@ namespace sl {
 
 class UserMessages;
 
-// A process could not be started; Message() is the system's text for Code().
-class EProcessError : public ESlError {
+// A process could not be started; Message() is the system's text for ErrorCode().
+class EProcessError : public ECodedError {
 public:
-  EProcessError(QString message, std::uint32_t code) : ESlError(std::move(message)), m_code(code) {}
-  std::uint32_t Code() const { return m_code; }
-
-private:
-  std::uint32_t m_code;
+  using ECodedError::ECodedError;
 };
 
 // An exit status with this bit carries the engine's own exit code in its low eight bits;

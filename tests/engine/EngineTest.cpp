@@ -143,7 +143,7 @@ TEST(WaitForProcess, KeepsTheEventLoopRunningAndFlagsExitCodes) {
     sl::StartProcess("stowline-not-anywhere-xyz");
     FAIL() << "no error";
   } catch (const sl::EProcessError& error) {
-    EXPECT_EQ(error.Code(), platform::kErrorFileNotFound);
+    EXPECT_EQ(error.ErrorCode(), platform::kErrorFileNotFound);
     EXPECT_TRUE(error.Message().endsWith("(0x00000002)")) << error.Message().toStdString();
   }
 }
@@ -158,8 +158,9 @@ TEST(ProcessWatcher, ReportsEveryProcessOnceWhileTheLoopRuns) {
 
   sl::TProcessWatcher watcher;
   QList<QPair<qint64, std::uint32_t>> finished;
-  QObject::connect(&watcher, &sl::TProcessWatcher::Finished,
-                   [&](qint64 handle, std::uint32_t status) { finished.append({handle, status}); });
+  QObject::connect(&watcher, &sl::TProcessWatcher::Finished, [&](qint64 handle, std::uint32_t status) {
+    finished.append({handle, status});
+  });
   bool timerFired = false;
   QTimer::singleShot(0, [&] { timerFired = true; });
   watcher.Watch(slow);

@@ -496,16 +496,11 @@ void TMainForm::ConnectTimeSlotControls() {
     ShowTimeSlotControls();
     ConfigControlChanged();
   });
+  // The period never ends before it begins: the other picker follows.
   connect(dtFrom, &QDateTimeEdit::dateChanged, this, [this](const QDate& value) {
     if (m_loading) return;
-    TTimePeriod& slot = m_core->Config().TimeSlot;
-    slot.Dat1 = value;
-    // The period never ends before it begins.
-    if (slot.Dat2 < slot.Dat1) {
-      slot.Dat2 = slot.Dat1.addDays(1);
-      const QSignalBlocker block(dtTo);
-      dtTo->setDate(slot.Dat2);
-    }
+    m_core->Config().TimeSlot.SetDateFrom(value);
+    ShowPeriodDates();
     ConfigControlChanged();
   });
   connect(tiFrom, &QTimeEdit::timeChanged, this, [this](const QTime& value) {
@@ -515,13 +510,8 @@ void TMainForm::ConnectTimeSlotControls() {
   });
   connect(dtTo, &QDateTimeEdit::dateChanged, this, [this](const QDate& value) {
     if (m_loading) return;
-    TTimePeriod& slot = m_core->Config().TimeSlot;
-    slot.Dat2 = value;
-    if (slot.Dat2 < slot.Dat1) {
-      slot.Dat1 = slot.Dat2;
-      const QSignalBlocker block(dtFrom);
-      dtFrom->setDate(slot.Dat1);
-    }
+    m_core->Config().TimeSlot.SetDateTo(value);
+    ShowPeriodDates();
     ConfigControlChanged();
   });
   connect(edDays, &sl::TNumberEdit::ValueChanged, this, [this](qint64 value) {
@@ -732,6 +722,14 @@ void TMainForm::ShowTimeSlotControls() {
   tiFrom->setTime(slot.DayTime);
   dtFrom->setDate(slot.Dat1.isValid() ? slot.Dat1 : platform::Today().addMonths(-12));
   m_loading = loading;
+}
+
+void TMainForm::ShowPeriodDates() {
+  const TTimePeriod& slot = m_core->Config().TimeSlot;
+  const QSignalBlocker blockFrom(dtFrom);
+  const QSignalBlocker blockTo(dtTo);
+  if (slot.Dat1.isValid()) dtFrom->setDate(slot.Dat1);
+  if (slot.Dat2.isValid()) dtTo->setDate(slot.Dat2);
 }
 
 void TMainForm::ShowCompressControls() {

@@ -145,6 +145,7 @@ private:
   void ShowFilter();
   void ShowTimeSlotControls();
   void ShowCompressControls();
+  void ShowPeriodDates();
   void ConfigControlChanged();
   void UpdateTaskControls();
   void SetRunning(bool running);
