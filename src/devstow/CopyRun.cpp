@@ -245,10 +245,15 @@ TCopyRun::TFileOutcome TCopyRun::RunWorker(const TFileJob& job, const sl::TFileD
   Progress(TCopyProgressEvent::peFinished, job.Name, job.Size, worker->BytesRead());
   if (worker->ErrorCode() == 0) return foCopied;
   LogWorkerError(*worker);
-  const int code = worker->ErrorCode() & 0xFFF;
+  return OutcomeOfError(worker->ErrorCode());
+}
+
+TCopyRun::TFileOutcome TCopyRun::OutcomeOfError(int errorCode) {
+  const int code = errorCode & 0xFFF;
   // The data is complete when only the time stamps failed; the device time keeps the next
   // run from taking it for newer than the device's file.
   if (code == ceTimeStamp) return foDataComplete;
+  // These stop a copy that had begun writing.
   const bool partial =
       code == ceReadSource || code == ceWrite || code == ceDiskFull || code == ceCancelled || code == ceZipStructure;
   return partial ? foPartial : foFailed;

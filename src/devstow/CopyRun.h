@@ -88,6 +88,7 @@ private:
   bool OverwriteAllows(const TFileJob& job) const;
   bool OpenSource(const TFileJob& job, sl::TFileData& data, TCopyRunResult& result);
   TFileOutcome RunWorker(const TFileJob& job, const sl::TFileData& data);
+  static TFileOutcome OutcomeOfError(int errorCode);
   void LogWorkerError(const TWinCopyThread& worker);
   void SetTimes(const TFileJob& job, TFileOutcome outcome);
   void Failed(const TFileJob& job, qint64 bytes, TCopyRunResult& result);
