@@ -4,9 +4,9 @@
 #include "common/SystemErrors.h"
 #include "common/Translation.h"
 #include "common/UserMessages.h"
-#include "devstow/DesktopShortcut.h"
 #include "platform/ErrorCodes.h"
 #include "platform/Launchers.h"
+#include "scheduler/DesktopShortcut.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,7 +35,7 @@ bool CreateTaskShortcut(sl::UserMessages& messages, const TDevstowPaths& paths, 
       (exists ? sl::SafeFormat(Tr("Replace existing desktop shortcut \"%s\"?"), {QString(kShortcutPrefix + name)})
               : sl::SafeFormat(Tr("Create desktop shortcut for \"%s\"?"), {name}));
   if (!messages.ConfirmMsg(question)) return false;
-  TDesktopShortcut shortcut;
+  sl::TDesktopShortcut shortcut;
   shortcut.Name = kShortcutPrefix + name;
   shortcut.Program = paths.ProgramFile;
   shortcut.Arguments = {QFileInfo(taskFile).absoluteFilePath(), QStringLiteral("/f")};
@@ -43,7 +43,7 @@ bool CreateTaskShortcut(sl::UserMessages& messages, const TDevstowPaths& paths, 
   shortcut.Description = Tr("Device backup: ") + name;
   shortcut.Icon = QStringLiteral("drive-removable-media");
   const std::uint32_t rc =
-      file.isEmpty() ? platform::kErrorPathNotFound : platform::launchers().Install(file, DesktopEntryText(shortcut));
+      file.isEmpty() ? platform::kErrorPathNotFound : platform::launchers().Install(file, sl::DesktopEntryText(shortcut));
   if (rc != 0) {
     messages.ErrorMsg(Tr("Error creating desktop shortcut!") + u'\n' + sl::SystemErrorText(rc));
     return false;

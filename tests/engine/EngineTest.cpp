@@ -101,7 +101,7 @@ class FixedExitProcesses final : public platform::Processes {
 public:
   explicit FixedExitProcesses(platform::ProcessExit exit) : m_exit(exit) { platform::SetProcesses(this); }
   ~FixedExitProcesses() override { platform::SetProcesses(nullptr); }
-  platform::ProcessStart Start(const QStringList& arguments, const QString&) override {
+  platform::ProcessStart Start(const QStringList& arguments, const QString&, const platform::StartOptions&) override {
     started = arguments;
     return {42, 0};
   }
