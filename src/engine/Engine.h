@@ -39,6 +39,10 @@ QString OptionValueText(const QString& name, qint64 value);
 // Text for an engine exit code (1..6; anything else is "Unexpected error").
 QString EngineErrorText(int code);
 
+// Fills the first "%s" of a translated message pattern (appends the argument after a blank
+// when there is none); the argument is never scanned again.
+QString FillIn(const QString& pattern, const QString& argument);
+
 // Process handle of StartProcess.
 using TProcessHandle = qint64;
 
