@@ -568,9 +568,9 @@ TEST(DevstowCore, DeviceInformationShowsOnlyWhatIsReported) {
     paths.SettingsFolder = sltest::MakeFolder("settings");
     paths.TaskFolder = sltest::MakeFolder("tasks");
     TDevstowCore core(messages, paths, c.backend);
-    core.LoadDeviceList(QString());
-    ASSERT_TRUE(core.SelectDevice(0));
-    const TDeviceInfo info = core.DeviceInfo();
+    core.Session().LoadDeviceList();
+    ASSERT_TRUE(core.Session().SelectDevice(0));
+    const TDeviceInfo info = core.Session().DeviceInfo();
     EXPECT_EQ(info.Name, c.name);
     EXPECT_EQ(info.Manufacturer, c.manufacturer);
     EXPECT_EQ(info.Description, c.description);
