@@ -42,7 +42,7 @@ void TDesktopIconOptions::Read(const QString& options) {
   *this = TDesktopIconOptions();
   for (const QString& token : ArgumentTokens(options)) {
     QString option = token;
-    if (!StripOptionPrefix(option)) continue;
+    if (!StripOptionSign(option)) continue;
     if (ReadIconValueOption(option, *this)) continue;
     QString value = option;
     if (IsOption(option, QStringLiteral("hide")))
@@ -134,7 +134,7 @@ void TShortcutOptions::Read(const QString& commandLine, bool showLock) {
   ActErr = 0;
   for (const QString& token : ArgumentTokens(commandLine)) {
     QString option = token;
-    if (!StripOptionPrefix(option)) {
+    if (!StripOptionSign(option)) {
       for (const QString& group : Groups)
         if (group.compare(token, Qt::CaseInsensitive) == 0 && !Selected.contains(group)) Selected.append(group);
       continue;

@@ -128,6 +128,7 @@ bool TTaskWizard::Save(TWinTask& task, const QString& taskArgument, const QStrin
     triggerNr = task.TriggerCount() - 1;
   }
   WriteTrigger(Schedule, *trigger);
+  TriggerIndex = triggerNr;
   return true;
 }
 

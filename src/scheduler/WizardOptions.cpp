@@ -79,12 +79,18 @@ QStringList ArgumentTokens(const QString& arguments) {
   return SplitCommandLine(QStringLiteral("x ") + arguments).mid(1);
 }
 
+bool StripOptionSign(QString& token) {
+  const QString name = token.section(u':', 0, 0);
+  if (name.indexOf(u'/', 1) > 0 || name.contains(u'.')) return false;
+  return StripOptionPrefix(token);
+}
+
 void ParseArguments(const QString& arguments, const QString& path, TWizardOptions& options, TSlAction& action) {
   QStringList tasks;
   QString user;
   for (const QString& token : ArgumentTokens(arguments)) {
     QString option = token;
-    if (!StripOptionPrefix(option)) {
+    if (!StripOptionSign(option)) {
       tasks.append(!path.isEmpty() && token.startsWith(path) ? token.mid(path.size()) : token);
       continue;
     }

@@ -35,6 +35,10 @@ struct TWizardOptions {
 // Splits arguments as the started program receives them (blanks separate, double quotes group).
 QStringList ArgumentTokens(const QString& arguments);
 
+// True for an option ("/name", "-name", "/name:value"), whose sign is then removed. Absolute
+// paths begin with the sign too: an option's name holds no "/" and no ".".
+bool StripOptionSign(QString& token);
+
 // Reads stored arguments into options: plain tokens are task files (shown relative to
 // path when they lie there), options are recognised in a fixed order, and what is not
 // known becomes a user-defined parameter. Options that name an engine action switch action.
