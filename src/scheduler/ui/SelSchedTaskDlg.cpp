@@ -61,13 +61,13 @@ TSelectSchedTaskDialog::TSelectSchedTaskDialog(QWidget* parent) : QDialog(parent
   lvTasks = new QTreeWidget(this);
   lvTasks->setRootIsDecorated(false);
   lvTasks->setUniformRowHeights(true);
-  lvTasks->setHeaderLabels({DialogsTr("Name"), DialogsTr("Status"), DialogsTr("Last run time"),
-                            DialogsTr("Next run time")});
+  lvTasks->setHeaderLabels(
+      {DialogsTr("Name"), DialogsTr("Status"), DialogsTr("Last run time"), DialogsTr("Next run time")});
   lvTasks->header()->setSectionsClickable(true);
   lvTasks->header()->setSortIndicatorShown(true);
-  lvTasks->header()->setStretchLastSection(false);
-  lvTasks->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  for (int column = 1; column < 4; ++column) lvTasks->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  lvTasks->header()->setStretchLastSection(true);
+  for (int column = 0; column < 3; ++column)
+    lvTasks->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   lvTasks->setMinimumHeight(120);
   layout->addWidget(lvTasks, 2);
 
@@ -109,6 +109,7 @@ TSelectSchedTaskDialog::TSelectSchedTaskDialog(QWidget* parent) : QDialog(parent
   buttons->addStretch(1);
   buttons->addWidget(btClose);
   layout->addLayout(buttons);
+  setMinimumSize(680, 520);
   resize(780, 600);
 
   connect(lvTasks, &QTreeWidget::itemSelectionChanged, this, &TSelectSchedTaskDialog::SelectionChanged);

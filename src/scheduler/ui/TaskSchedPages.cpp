@@ -84,10 +84,12 @@ QWidget* TTaskScheduleDialog::BuildProgPage() {
   form->addWidget(new QLabel(DialogsTr("Close after:"), options), 1, 2);
   reWait = new QSpinBox(options);
   reWait->setRange(1, 99);
+  reWait->setMaximumWidth(90);
   reWait->setToolTip(DialogsTr("Close after:"));
   form->addWidget(reWait, 1, 3);
   form->addWidget(new QLabel(DialogsTr("Process priority"), options), 2, 0);
-  cbxPriority = Combo(options, {DialogsTr("Normal"), DialogsTr("Low"), DialogsTr("High")}, DialogsTr("Process priority"));
+  cbxPriority =
+      Combo(options, {DialogsTr("Normal"), DialogsTr("Low"), DialogsTr("High")}, DialogsTr("Process priority"));
   form->addWidget(cbxPriority, 2, 1);
   form->addWidget(new QLabel(DialogsTr("Log mode"), options), 2, 2);
   cbLog = Combo(options, {DialogsTr("As in task"), DialogsTr("Short"), DialogsTr("Long"), DialogsTr("Verbose")},
@@ -181,12 +183,15 @@ QWidget* TTaskScheduleDialog::BuildSchedulePages() {
   weeklyBox->addWidget(seWeeks, 1, 1);
   weeklyBox->addWidget(new QLabel(DialogsTr("weeks"), weekly), 1, 2, 1, 2);
   const QLocale locale;
+  auto* dayGrid = new QGridLayout;
   for (int day = 0; day < 7; ++day) {
     auto* box = new QCheckBox(locale.dayName(day + 1), weekly);  // Monday = 1
-    weeklyBox->addWidget(box, 2 + day / 4, day % 4);
+    dayGrid->addWidget(box, day / 4, day % 4);
     cbWeekDays.append(box);
   }
-  weeklyBox->setRowStretch(4, 1);
+  weeklyBox->addLayout(dayGrid, 2, 0, 1, 4);
+  weeklyBox->setColumnStretch(3, 1);
+  weeklyBox->setRowStretch(3, 1);
   pcSchedule->addWidget(weekly);
   // Monthly.
   auto* monthly = new QWidget(pcSchedule);
@@ -203,8 +208,8 @@ QWidget* TTaskScheduleDialog::BuildSchedulePages() {
   monthlyBox->addWidget(clbDays, 1, 1, 1, 2);
   rbMonthOn = new QRadioButton(DialogsTr("On:"), monthly);
   clbWeeks = new TCheckListCombo(monthly);
-  clbWeeks->SetItems({WeekOfMonthText(0), WeekOfMonthText(1), WeekOfMonthText(2), WeekOfMonthText(3),
-                      WeekOfMonthText(4)});
+  clbWeeks->SetItems(
+      {WeekOfMonthText(0), WeekOfMonthText(1), WeekOfMonthText(2), WeekOfMonthText(3), WeekOfMonthText(4)});
   clbWeeks->setMinimumContentsLength(8);
   clbWeekDays = new TCheckListCombo(monthly);
   QStringList weekDays;
@@ -296,6 +301,11 @@ QWidget* TTaskScheduleDialog::BuildSchedulePage() {
 QWidget* TTaskScheduleDialog::BuildAccountPage() {
   auto* page = new QWidget(this);
   auto* layout = new QVBoxLayout(page);
+  auto* title = new QLabel(DialogsTr("User account"), page);
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  layout->addWidget(title);
   auto* form = new QFormLayout;
   edDescription = Edit(page, DialogsTr("Description:"));
   form->addRow(DialogsTr("Description:"), edDescription);
