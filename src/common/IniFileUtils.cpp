@@ -177,7 +177,8 @@ void TUnicodeIniFile::UpdateFile() {
   file.setDirectWriteFallback(true);
   if (!file.open(QIODevice::WriteOnly)) throw EWriteError(message);
   if (m_private) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (file.write(bytes) != bytes.size() || !file.commit()) throw EWriteError(message);
+  // flush() reports what the buffered write could not put down; commit() alone would not.
+  if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) throw EWriteError(message);
   if (m_private) QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   m_saved = true;
 }
