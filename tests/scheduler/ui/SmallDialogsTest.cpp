@@ -229,7 +229,7 @@ TEST(ShortcutDialog, GroupsActionAndTerminateComeBackAsArguments) {
     EXPECT_EQ(d.lbIniPath->toolTip(), ProgramInfo().SettingsPath);
     d.btOk->click();  // the colon is refused
     EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), d.edName);
+    EXPECT_EQ(d.focusWidget(), d.edName);
     d.cbLockScreen->setChecked(false);
     d.edName->setText("Night");
     d.btOk->click();
