@@ -28,9 +28,7 @@ TAdvancedScheduleDialog::TAdvancedScheduleDialog(QWidget* parent) : QDialog(pare
   auto* schedule = new QGroupBox(this);
   auto* grid = new QGridLayout(schedule);
   cbExpire = new QCheckBox(DialogsTr("Expire:"), schedule);
-  dtEndDate = new QDateEdit(schedule);
-  dtEndDate->setCalendarPopup(true);
-  dtEndDate->setDisplayFormat(ProgramInfo().LocaleFormats.DateFormat);
+  dtEndDate = NewDateEdit(schedule);
   tmEndTime = new QTimeEdit(schedule);
   tmEndTime->setDisplayFormat(ProgramInfo().LocaleFormats.TimePickerFormat);
   auto* expiry = new QHBoxLayout;

@@ -43,7 +43,9 @@ bool TMemoDialog::Execute(QPoint position, const QString& title, const QString& 
   return true;
 }
 
-QString QueryForEditing(const QString& query) { return QString(query).replace(QStringLiteral("><"), QStringLiteral(">\n<")); }
+QString QueryForEditing(const QString& query) {
+  return QString(query).replace(QStringLiteral("><"), QStringLiteral(">\n<"));
+}
 
 QString QueryFromEditing(const QString& text) {
   QString query = text;

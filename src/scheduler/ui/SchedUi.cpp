@@ -1,10 +1,12 @@
 #include "scheduler/ui/SchedUi.h"
 
+#include "common/InitProg.h"
 #include "common/SlUtils.h"
 #include "common/Translation.h"
 #include "common/ui/GuiUserMessages.h"
 
 #include <QAbstractItemView>
+#include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -149,7 +151,8 @@ TToggleSwitch::TToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
 }
 
 QSize TToggleSwitch::sizeHint() const {
-  const int text = qMax(fontMetrics().horizontalAdvance(DialogsTr("Yes")), fontMetrics().horizontalAdvance(DialogsTr("No")));
+  const int text =
+      qMax(fontMetrics().horizontalAdvance(DialogsTr("Yes")), fontMetrics().horizontalAdvance(DialogsTr("No")));
   return {text + fontMetrics().height() + 24, fontMetrics().height() + 8};
 }
 
@@ -235,6 +238,15 @@ void InstallHelpKey(QWidget* window, const QString& topic) {
 
 std::optional<QString> AskPassword(const QString& title, const QString& prompt) {
   return WindowMessages().PasswordPrompt(title, prompt);
+}
+
+QDateEdit* NewDateEdit(QWidget* parent) {
+  auto* date = new QDateEdit(parent);
+  date->setCalendarPopup(true);
+  date->setDisplayFormat(ProgramInfo().LocaleFormats.DateFormat);
+  // Fusion's size hint puts the last digit against the calendar arrow.
+  date->setMinimumWidth(date->sizeHint().width() + date->fontMetrics().averageCharWidth() * 2);
+  return date;
 }
 
 }  // namespace sl

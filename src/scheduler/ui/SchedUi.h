@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QDateEdit;
 class QSpinBox;
 
 namespace sl {
@@ -106,5 +107,8 @@ void InstallHelpKey(QWidget* window, const QString& topic);
 
 // Asks for a password; nothing when cancelled. The one place that chooses the dialog.
 std::optional<QString> AskPassword(const QString& title, const QString& prompt);
+
+// A date field in the locale's format with a calendar, wide enough for the whole date.
+QDateEdit* NewDateEdit(QWidget* parent);
 
 }  // namespace sl

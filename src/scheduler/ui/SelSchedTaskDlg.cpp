@@ -48,7 +48,7 @@ TElidedLabel* DetailRow(QGridLayout* grid, int row, const QString& caption, QWid
   auto* label = new QLabel(caption, parent);
   auto* field = new TElidedLabel(parent);
   field->SetCaption(caption);
-  grid->addWidget(label, row, 0, Qt::AlignTop);
+  grid->addWidget(label, row, 0, Qt::AlignVCenter);
   grid->addWidget(field, row, 1, 1, 2);
   return field;
 }

@@ -29,8 +29,7 @@ public:
   // double click, 2 for "Close", 6 when nothing is selected at the end or a task was
   // deleted. taskIndex: the shown task's folder index; after 1 trgIndex: the selected
   // schedule (0 when none is selected, -1 when the task has none).
-  int Execute(const QString& title, TWinTaskScheduler& scheduler, int& trgIndex, int& taskIndex,
-              const QString& filter);
+  int Execute(const QString& title, TWinTaskScheduler& scheduler, int& trgIndex, int& taskIndex, const QString& filter);
 
   QTreeWidget* lvTasks;
   QGroupBox* gbDetails;

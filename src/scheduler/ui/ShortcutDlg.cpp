@@ -38,9 +38,8 @@ TShortcutDialog::TShortcutDialog(QWidget* parent) : QDialog(parent) {
   rgAction = new QGroupBox(DialogsTr("Action after backups"), this);
   auto* actionBox = new QVBoxLayout(rgAction);
   m_action = new QButtonGroup(this);
-  const QStringList actions = {DialogsTr("None"),      DialogsTr("Prompt"),   DialogsTr("Standby"),
-                               DialogsTr("Hibernate"), DialogsTr("Logoff"),   DialogsTr("Shutdown"),
-                               DialogsTr("Restart")};
+  const QStringList actions = {DialogsTr("None"),   DialogsTr("Prompt"),   DialogsTr("Standby"), DialogsTr("Hibernate"),
+                               DialogsTr("Logoff"), DialogsTr("Shutdown"), DialogsTr("Restart")};
   for (int i = 0; i < actions.size(); ++i) {
     auto* button = new QRadioButton(actions[i], rgAction);
     m_action->addButton(button, i);

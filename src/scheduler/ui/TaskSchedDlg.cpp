@@ -96,7 +96,8 @@ void TTaskScheduleDialog::ConnectControls() {
   connect(bbErrorAction, &QPushButton::clicked, this, &TTaskScheduleDialog::ErrorActionClick);
   for (QLineEdit* edit : {edTasks, edIniFile, edUserOptions})
     connect(edit, &QLineEdit::textChanged, this, &TTaskScheduleDialog::OptionsChanged);
-  for (QCheckBox* box : {cbHide, cbParallel}) connect(box, &QCheckBox::toggled, this, &TTaskScheduleDialog::OptionsChanged);
+  for (QCheckBox* box : {cbHide, cbParallel})
+    connect(box, &QCheckBox::toggled, this, &TTaskScheduleDialog::OptionsChanged);
   for (QComboBox* combo : {cbxPrompt, cbxPriority, cbLog})
     connect(combo, &QComboBox::currentIndexChanged, this, &TTaskScheduleDialog::OptionsChanged);
   connect(reWait, &QSpinBox::valueChanged, this, &TTaskScheduleDialog::OptionsChanged);
@@ -109,8 +110,8 @@ void TTaskScheduleDialog::ConnectControls() {
     connect(tmStart[i], &QTimeEdit::timeChanged, this,
             [this, i](const QTime& time) { StartChanged(QDateTime(dtStart[i]->date(), time)); });
   }
-  for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-           rbEveryDay, rbEveryDays, rbMonthDays, rbMonthOn, cbRandomDelay, cbActivate, cbDelay})
+  for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{rbEveryDay, rbEveryDays, rbMonthDays,
+                                                                         rbMonthOn, cbRandomDelay, cbActivate, cbDelay})
     connect(button, &QAbstractButton::toggled, this, &TTaskScheduleDialog::UpdateScheduleControls);
   for (QCheckBox* day : cbWeekDays) connect(day, &QCheckBox::toggled, this, &TTaskScheduleDialog::KeepWeeklyDay);
   connect(clbMonths, &TCheckListCombo::CheckedChanged, this, &TTaskScheduleDialog::KeepMonth);
@@ -141,9 +142,8 @@ void TTaskScheduleDialog::OptionsChanged() {
   const TWizardOptions& o = m_wizard.Options;
   reWait->setEnabled(UsesWait(o.Prompt));
   bbErrorAction->setEnabled(o.EndAction != eeNone);
-  bbErrorAction->setToolTip(o.EndAction == eeNone
-                                ? QString()
-                                : SafeFormat(DialogsTr("Disable %s on errors"), {EndActionText(o.EndAction)}));
+  bbErrorAction->setToolTip(
+      o.EndAction == eeNone ? QString() : SafeFormat(DialogsTr("Disable %s on errors"), {EndActionText(o.EndAction)}));
   edOptions->setText(m_wizard.DisplayedOptions());
 }
 
@@ -400,8 +400,8 @@ int TTaskScheduleDialog::ChooseTask(int& index, int& trgIndex) {
   const TSlAction action = m_wizard.Action;
   TSelectSchedTaskDialog list(this);
   int taskIndex = -1;
-  const int result = list.Execute(SlActionText(action), *m_scheduler, trgIndex, taskIndex,
-                                  QFileInfo(ProgramFile()).fileName());
+  const int result =
+      list.Execute(SlActionText(action), *m_scheduler, trgIndex, taskIndex, QFileInfo(ProgramFile()).fileName());
   if (result == 1) {
     index = taskIndex + 1;
     return 0;
@@ -425,8 +425,8 @@ void TTaskScheduleDialog::EditStarterArguments(bool& cancelled) {
   QString arguments = action >= 0 ? m_task->GetAction(action)->Arguments() : QString();
   QString name = m_taskName;
   TShortcutDialog dialog(this);
-  cancelled = !dialog.Execute(DialogsTr("Edit Scheduled Task"), DialogsTr("Name of task:"), true, m_starterGroups,
-                              name, arguments, DialogsTr("Next"));
+  cancelled = !dialog.Execute(DialogsTr("Edit Scheduled Task"), DialogsTr("Name of task:"), true, m_starterGroups, name,
+                              arguments, DialogsTr("Next"));
   if (cancelled) return;
   m_taskName = name;
   m_starterArguments = arguments;

@@ -139,9 +139,7 @@ QWidget* TTaskScheduleDialog::StartRow(QWidget* page, bool withActivate) {
   } else {
     layout->addWidget(new QLabel(DialogsTr("Start:"), row));
   }
-  auto* date = new QDateEdit(row);
-  date->setCalendarPopup(true);
-  date->setDisplayFormat(ProgramInfo().LocaleFormats.DateFormat);
+  QDateEdit* date = NewDateEdit(row);
   date->setToolTip(DialogsTr("Start date"));
   auto* time = new QTimeEdit(row);
   time->setDisplayFormat(ProgramInfo().LocaleFormats.TimePickerFormat);

@@ -313,9 +313,9 @@ void SmallDialogs() {
                  autoTask);
   }
   {
-    // Where Hopstart keeps its settings and logs.
+    // Only shown, never opened: a fixed path keeps the picture the same from run to run.
     const QString settings = ProgramInfo().SettingsPath;
-    ProgramInfoForUpdate().SettingsPath = sltest::HomeFolder() + "/.config/Stowline6/";
+    ProgramInfoForUpdate().SettingsPath = "/home/anna/.config/Stowline6/";
     TShortcutDialog shortcut;
     QString name = "Nightly backup", cmdLine = "Daily \"My Data\" /force /logmode:1 /end:shutdown /term";
     sltest::ModalDriver driver([&](QDialog* d) {
