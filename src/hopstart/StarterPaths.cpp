@@ -39,6 +39,17 @@ TStarterPaths ResolveStarterPaths(const TStarterCommandLine& line, const QString
   return paths;
 }
 
+QString LogDirStartFolder(const QString& typed, const QString& settingsDir) {
+  if (!typed.startsWith(u'/')) return settingsDir;
+  QString folder = QDir::cleanPath(typed);
+  while (!QFileInfo(folder).isDir()) {
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent == folder) return settingsDir;
+    folder = parent;
+  }
+  return folder;
+}
+
 QString TaskLogFile(const QString& taskFile, const QString& typedLogDir, const QString& engineLogDir) {
   if (taskFile.isEmpty()) return QString();
   const bool typed = !typedLogDir.isEmpty() && QFileInfo(typedLogDir).isDir();
