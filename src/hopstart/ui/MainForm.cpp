@@ -442,6 +442,7 @@ void TMainForm::ShowGroup() {
   m_loading = false;
   ShowPasswordChoice();
   ShowTasks(0);
+  UpdateLogButton();
   UpdateStatusPanel();
   UpdateDelayControls();
 }
@@ -470,6 +471,9 @@ void TMainForm::UpdateStatusPanel() {
   const int mode = Shown().Status;
   pnWait->setVisible(mode == swAutoClose || mode == swWaitOnError);
 }
+
+// Decided when a group is shown: engine logs are offered for groups whose log folder exists.
+void TMainForm::UpdateLogButton() { bbShowSlLog->setEnabled(QFileInfo(Shown().AltLogDir).isDir()); }
 
 void TMainForm::UpdateDelayControls() {
   cbDelay->setEnabled(Shown().ParProc);

@@ -123,6 +123,7 @@ private:
   void ShowPasswordChoice();
   void UpdateStatusPanel();
   void UpdateDelayControls();
+  void UpdateLogButton();
   void UpdateTaskButtons();
   void ShowRunState();
   void SetBusy(bool busy);

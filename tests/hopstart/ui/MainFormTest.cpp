@@ -438,14 +438,18 @@ TEST_F(MainWindow, EditingATaskWaitsWithoutBlocking) {
 
 TEST_F(MainWindow, EngineLogOfATask) {
   const QString task = WriteFile("tasks/logged.buj", "[Global]\r\nLogName=%taskname%.log\r\n");
+  AddGroup("Without log folder", {}).AddTask(task, true);
   TTaskProperties& group = AddGroup("Daily", {});
   group.AddTask(task, true);
   const QString typed = MakeFolder("typed logs");
+  group.AltLogDir = typed;
   TMainForm& window = Open();
+  EXPECT_FALSE(window.bbShowSlLog->isEnabled()) << "the group has no log folder";
+  window.cbTasks->setCurrentIndex(1);
+  ASSERT_TRUE(window.bbShowSlLog->isEnabled());
 
   // The typed folder exists: the log lies there, and the viewer shows it.
   WriteFile("typed logs/logged.log", "Stowline - run 1\n  *** Error\n");
-  window.edLogDir->setText(typed);
   ModalDriver view([&](QDialog* dialog) {
     auto* viewer = qobject_cast<sl::TShowTextDialog*>(dialog);
     ASSERT_NE(viewer, nullptr);
