@@ -29,11 +29,6 @@ namespace {
 
 QString Tr(const char* text) { return SL_TR("hopstart", text); }
 
-QString FillIn(QString pattern, const QString& argument) {
-  const qsizetype at = pattern.indexOf(QStringLiteral("%s"));
-  return at < 0 ? pattern + u' ' + argument : pattern.replace(at, 2, argument);
-}
-
 // Problems nobody would see otherwise: the run has no window and its log may be the thing
 // that failed.
 void StandardErrorLine(const QString& text) {
@@ -89,7 +84,7 @@ bool THopstartCore::SaveSettings() {
 
 bool THopstartCore::CheckForce() {
   if (m_enginePath.isEmpty()) {
-    m_messages.ErrorMsg(FillIn(Tr("\"%s\" not found on this system!"), platform::EngineExecutableName()));
+    m_messages.ErrorMsg(sl::FillIn(Tr("\"%s\" not found on this system!"), platform::EngineExecutableName()));
     m_runStatus = rsNoEngine;
     return m_line.Force;
   }
@@ -182,7 +177,7 @@ bool THopstartCore::RunNamedGroups() {
 void THopstartCore::WriteOwnLog() {
   const QString problem = AppendToLogFile(m_paths.LogName, m_log.Lines());
   if (!problem.isEmpty())
-    StandardErrorLine(FillIn(Tr("The log file \"%s\" could not be written:"), m_paths.LogName) + u' ' + problem);
+    StandardErrorLine(sl::FillIn(Tr("The log file \"%s\" could not be written:"), m_paths.LogName) + u' ' + problem);
 }
 
 void THopstartCore::SendErrorMail() {
@@ -228,7 +223,7 @@ bool THopstartCore::StartApplication(const QString& userField, const QString& pa
   const platform::ProcessStart started = platform::logon().Start(platform::SplitAccount(userField), secret, command);
   platform::WipeSecret(secret);
   if (started.error != 0) {
-    m_messages.ErrorMsg(FillIn(Tr("Error starting application: %s"), sl::SystemErrorText(started.error)));
+    m_messages.ErrorMsg(sl::FillIn(Tr("Error starting application: %s"), sl::SystemErrorText(started.error)));
     return false;
   }
   m_started->Watch(started.pid);
