@@ -12,6 +12,7 @@
 #include "hopstart/Headless.h"
 #include "hopstart/StarterCommandLine.h"
 #include "hopstart/ui/MainForm.h"
+#include "hopstart/ui/StarterSchedulerDialogs.h"
 
 #include <QApplication>
 
@@ -39,7 +40,8 @@ int RunWindow(const QStringList& arguments) {
     TGuiActionChoice choice;
     return hopstart::RunUnattended(arguments, messages, choice, true, sl::EventLoopIdle());
   }
-  hopstart::TMainForm form(arguments);
+  hopstart::TStarterSchedulerDialogs dialogs;
+  hopstart::TMainForm form(arguments, nullptr, &dialogs);
   form.Core().CheckForce();  // says so when the engine is missing
   form.show();
   return QApplication::exec();

@@ -53,7 +53,7 @@ const QString kEngineSection = QStringLiteral("Stowline -");
 const QString kErrorMarker = QStringLiteral("  *** ");
 constexpr int kDefaultDelay = 20;  // "Delay between tasks" ticked at 0
 
-// Until the scheduler's windows are plugged in, their buttons stay disabled.
+// Without the scheduler's windows (tests of other parts), their buttons stay disabled.
 class TNoSchedulerDialogs final : public TSchedulerDialogs {
 public:
   bool Shortcut(const QString&, const QString&, bool, const QString&, QString&, QString&, const QString&) override {
