@@ -222,7 +222,10 @@ QByteArray TThunderbirdIni::Bytes() const {
 void TThunderbirdIni::Save() const {
   QSaveFile file(m_fileName);
   const QByteArray bytes = Bytes();
-  const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  // Unbuffered: a buffered QSaveFile writes at commit() and takes no notice of a write that
+  // falls short there, so a full disk would leave a truncated file in place.
+  const bool written =
+      file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.commit();
   if (!written) throw sl::EWriteError(UnitsTr("Error writing to \"%s\"").replace(QStringLiteral("%s"), m_fileName));
 }
 
