@@ -76,6 +76,7 @@ TEST_F(MailcoveProgram, ExitStatusesAndMessages) {
        1,
        "mailcove: Error reported by Stowline: Invalid task configuration!\n"},
       {{"Nobody", "/force", "/backupdir:" + backup}, "0", 2, "mailcove: Profile \"Nobody\" not found!\n"},
+      {{"Nobody", "/force", "/lang:de"}, "0", 2, "mailcove: Profil \"Nobody\" nicht gefunden!\n"},
       {{"/force", "/tbdir:" + Home() + "/none"}, "0", 2, "mailcove: No Thunderbird profiles found!\n"},
       {{"/force", "/backupdir:" + Home() + "/a-file/x"},
        "0",
