@@ -16,8 +16,9 @@ constexpr std::uint32_t kOwnerAll = 0700;
 
 QString Child(const QString& folder, const QString& name) { return folder + u'/' + name; }
 
-QStringList Entries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+// With their types, read once while listing.
+QFileInfoList Entries(const QString& folder) {
+  return QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 std::uint32_t CopyContent(const QString& from, const QString& to) {
@@ -103,17 +104,17 @@ TFolderMoveResult TFolderMove::Move(const QString& source, const QString& target
 }
 
 std::uint32_t TFolderMove::CopyTree(const QString& source, const QString& target, QString& failed) {
-  for (const QString& name : Entries(source))
-    if (const std::uint32_t error = CopyEntry(Child(source, name), Child(target, name), failed)) return error;
+  for (const QFileInfo& entry : Entries(source))
+    if (const std::uint32_t error = CopyEntry(entry, Child(target, entry.fileName()), failed)) return error;
   // After the content: a read-only folder could not take it otherwise.
   const std::uint32_t error = CopyFolderAttributes(source, target);
   if (error != 0) failed = target;
   return error;
 }
 
-std::uint32_t TFolderMove::CopyEntry(const QString& source, const QString& target, QString& failed) {
+std::uint32_t TFolderMove::CopyEntry(const QFileInfo& info, const QString& target, QString& failed) {
   sl::CallIdle(m_idle);
-  const QFileInfo info(source);
+  const QString source = info.filePath();
   std::uint32_t error = 0;
   if (info.isSymLink()) {
     error = CopyLink(source, target);
@@ -130,9 +131,8 @@ std::uint32_t TFolderMove::CopyEntry(const QString& source, const QString& targe
 }
 
 std::uint32_t TFolderMove::RemoveTree(const QString& folder, bool keepFolder, QString& failed) {
-  for (const QString& name : Entries(folder)) {
-    const QString path = Child(folder, name);
-    const QFileInfo info(path);
+  for (const QFileInfo& info : Entries(folder)) {
+    const QString path = info.filePath();
     std::uint32_t error = 0;
     if (info.isDir() && !info.isSymLink()) {
       // A read-only folder of our own would keep its entries.

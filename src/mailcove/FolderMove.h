@@ -4,6 +4,7 @@
 // Both stop at the first error; a failed copy takes its partial copy away again.
 #include "common/Idle.h"
 
+#include <QFileInfo>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -41,7 +42,7 @@ public:
 
 private:
   std::uint32_t CopyTree(const QString& source, const QString& target, QString& failed);
-  std::uint32_t CopyEntry(const QString& source, const QString& target, QString& failed);
+  std::uint32_t CopyEntry(const QFileInfo& source, const QString& target, QString& failed);
   std::uint32_t RemoveTree(const QString& folder, bool keepFolder, QString& failed);
 
   TFolderMoveOps m_ops;

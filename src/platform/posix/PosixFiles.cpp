@@ -120,9 +120,13 @@ std::uint32_t CreateFolder(const QString& path) {
 
 std::uint32_t RemovePath(const QString& path) {
   const QByteArray native = Native(path);
+  if (::unlink(native.constData()) == 0) return kErrorSuccess;
+  // Folders answer EISDIR here (EPERM on some systems).
+  if (errno != EISDIR && errno != EPERM) return LastError();
+  const int unlinkError = errno;
   struct stat info {};
-  if (lstat(native.constData(), &info) != 0) return LastError();
-  if ((S_ISDIR(info.st_mode) ? ::rmdir(native.constData()) : ::unlink(native.constData())) != 0) return LastError();
+  if (lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return SystemErrorFromErrno(unlinkError);
+  if (::rmdir(native.constData()) != 0) return LastError();
   return kErrorSuccess;
 }
 
