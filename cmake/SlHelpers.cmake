@@ -11,6 +11,10 @@ endfunction()
 # sl_add_test(name SOURCES ... DEPENDS ...): one GoogleTest executable, registered with CTest.
 function(sl_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  # Window tests carry the label "gui": the sanitizer run leaves them out.
+  if(name MATCHES "_ui_tests$")
+    list(APPEND ARG_LABELS gui)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE sl_test_support ${ARG_DEPENDS})
