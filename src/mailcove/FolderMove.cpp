@@ -11,7 +11,7 @@
 namespace mailcove {
 namespace {
 
-constexpr std::int64_t kBufferSize = 256 * 1024;
+constexpr std::int64_t kBufferSize = std::int64_t{256} * 1024;
 constexpr std::uint32_t kOwnerAll = 0700;
 
 QString Child(const QString& folder, const QString& name) { return folder + u'/' + name; }
