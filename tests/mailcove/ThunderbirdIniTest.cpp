@@ -86,6 +86,7 @@ TEST(ThunderbirdIni, ValuesAndBooleans) {
 TEST(ThunderbirdIni, FailedWriteLeavesTheFileIntact) {
   const QByteArray original = "[Profile0]\nName=a\nPath=Profiles/a\n";
   const QString file = sltest::WriteFile("tb/profiles.ini", original);
+  QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
   TThunderbirdIni ini;
   ASSERT_TRUE(ini.Load(file));
   ini.SetValue("Profile0", "Path", QString(4000, u'x'));
@@ -98,6 +99,8 @@ TEST(ThunderbirdIni, FailedWriteLeavesTheFileIntact) {
 
   ini.Save();
   EXPECT_EQ(sltest::ReadFile(file), "[Profile0]\nName=a\nPath=" + QByteArray(4000, 'x') + "\n");
+  const QFileDevice::Permissions everybody(0x7077);  // owner, group, others
+  EXPECT_EQ(QFile::permissions(file) & everybody, QFile::ReadOwner | QFile::WriteOwner) << "Thunderbird's mode stays";
 }
 
 }  // namespace
