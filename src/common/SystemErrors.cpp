@@ -6,6 +6,27 @@ namespace sl {
 
 namespace {
 
+// The task scheduler's own results (the scheduler layer keeps them as its codes).
+QString SchedulerMessage(std::uint32_t code) {
+  switch (code) {
+    case 0x00041300u: return UnitsTr("The task is ready to run at its next scheduled time.");
+    case 0x00041301u: return UnitsTr("The task is currently running.");
+    case 0x00041302u: return UnitsTr("The task will not run at the scheduled times because it has been disabled.");
+    case 0x00041303u: return UnitsTr("The task has not yet run.");
+    case 0x00041304u: return UnitsTr("There are no more runs scheduled for this task.");
+    case 0x00041306u: return UnitsTr("The last run of the task was terminated by the user.");
+    case 0x00041325u: return UnitsTr("The Task Scheduler service has asked the task to run.");
+    case 0x8004130Bu: return UnitsTr("There is no running instance of the task.");
+    case 0x80041315u: return UnitsTr("The Task Scheduler service is not running.");
+    case 0x80041318u: return UnitsTr("The task XML contains a value which is incorrectly formatted or out of range.");
+    case 0x8004131Au: return UnitsTr("The task XML is malformed.");
+    case 0x8004131Fu: return UnitsTr("An instance of this task is already running.");
+    case 0x80041326u: return UnitsTr("The task is disabled.");
+    case 0x80041328u: return UnitsTr("The task settings do not allow the task to start on demand.");
+    default: return QString();
+  }
+}
+
 // The system's text, empty when it has none.
 QString KnownMessage(std::uint32_t code) {
   using namespace platform;
@@ -53,8 +74,11 @@ QString KnownMessage(std::uint32_t code) {
     case kErrorNotSameDevice: return UnitsTr("The system cannot move the file to a different disk drive.");
     case kErrorFileTooLarge: return UnitsTr("The file size exceeds the limit allowed and cannot be saved.");
     case kErrorCantResolveFilename: return UnitsTr("The name of the file cannot be resolved by the system.");
-    default: return QString();
+    default: break;
   }
+  // System codes wrapped as results (0x8007xxxx), and the scheduler's results.
+  if ((code & 0xFFFF0000u) == 0x80070000u && (code & 0xFFFFu) != 0) return KnownMessage(code & 0xFFFFu);
+  return SchedulerMessage(code);
 }
 
 QString Hex(std::uint32_t code) { return QStringLiteral("0x%1").arg(code, 8, 16, QLatin1Char('0')); }

@@ -10,11 +10,11 @@
 #include "common/Translation.h"
 #include "common/UserMessages.h"
 #include "devstow/CopyThread.h"
-#include "devstow/DesktopShortcut.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/Launchers.h"
+#include "scheduler/DesktopShortcut.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -650,7 +650,7 @@ bool TDevstowCore::CreateDesktopShortcut() {
                                                     {QString(QStringLiteral("Sl-DevBu-") + name)})
                                    : sl::SafeFormat(Tr("Create desktop shortcut for \"%s\"?"), {name}));
   if (!m_messages.ConfirmMsg(question)) return false;
-  TDesktopShortcut shortcut;
+  sl::TDesktopShortcut shortcut;
   shortcut.Name = QStringLiteral("Sl-DevBu-") + name;
   shortcut.Program = m_paths.ProgramFile;
   shortcut.Arguments = {QFileInfo(m_taskName).absoluteFilePath(), QStringLiteral("/f")};

@@ -70,9 +70,9 @@ QString EngineErrorText(int code) {
   }
 }
 
-TProcessHandle StartProcess(const QString& commandLine, const QString& workDir) {
+TProcessHandle StartProcess(const QString& commandLine, const QString& workDir, const platform::StartOptions& options) {
   const QStringList arguments = SplitCommandLine(commandLine);
-  const platform::ProcessStart started = platform::processes().Start(arguments, workDir);
+  const platform::ProcessStart started = platform::processes().Start(arguments, workDir, options);
   if (started.error != 0) throw EProcessError(SystemErrorText(started.error), started.error);
   return started.pid;
 }

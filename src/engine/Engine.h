@@ -48,7 +48,8 @@ using TProcessHandle = qint64;
 
 // Splits commandLine by the Windows argument rules and starts it without a shell, in workDir
 // when that is not empty. Throws EProcessError.
-TProcessHandle StartProcess(const QString& commandLine, const QString& workDir = QString());
+TProcessHandle StartProcess(const QString& commandLine, const QString& workDir = QString(),
+                            const platform::StartOptions& options = {});
 
 // Waits for the process. timeoutMs 0 waits without limit, polling every 100 ms and calling
 // idle in between. Result: 0 success, 258 when the time ran out

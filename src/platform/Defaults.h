@@ -11,6 +11,10 @@ class Desktop;
 class Volumes;
 class Launchers;
 class Power;
+class Logon;
+class AppWindows;
+class EventLog;
+class TaskActivation;
 
 Registry& DefaultRegistry();
 KnownFolders& DefaultKnownFolders();
@@ -21,4 +25,8 @@ Desktop& DefaultDesktop();
 Volumes& DefaultVolumes();
 Launchers& DefaultLaunchers();
 Power& DefaultPower();
+Logon& DefaultLogon();
+AppWindows& DefaultAppWindows();
+EventLog& DefaultEventLog();
+TaskActivation& DefaultTaskActivation();
 }  // namespace platform

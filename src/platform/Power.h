@@ -12,7 +12,7 @@ enum class PowerAction {
   LogOff,        // end this user's session
   Suspend,       // standby
   Hibernate,
-  LockSession,   // lock this user's session
+  LockSession,   // lock our session (every session when we run outside one)
 };
 
 class Power {

@@ -13,6 +13,12 @@ struct ProcessStart {
   std::uint32_t error = 0;  // system error code when the process could not be started
 };
 
+struct StartOptions {
+  // The child leads a session of its own: no controlling terminal, no hang-up when ours
+  // ends, so it keeps running after the starting program has ended.
+  bool newSession = false;
+};
+
 struct ProcessExit {
   bool ended = false;          // false: still running
   std::uint32_t exitCode = 0;  // the process's own exit code (0..255)
@@ -25,7 +31,8 @@ public:
   virtual ~Processes() = default;
   // Starts arguments[0] with the remaining arguments, without a shell. A name without a
   // delimiter is searched in PATH. An empty workDir keeps the current folder.
-  virtual ProcessStart Start(const QStringList& arguments, const QString& workDir) = 0;
+  virtual ProcessStart Start(const QStringList& arguments, const QString& workDir,
+                             const StartOptions& options = {}) = 0;
   // Waits up to timeoutMs (0: just looks) and reaps the process once it has ended.
   virtual ProcessExit Wait(qint64 pid, int timeoutMs) = 0;
   // True when a process whose command name is one of names runs for the current user.

@@ -1,13 +1,17 @@
 // Process-wide access to the platform services, replaceable by tests.
+#include "platform/AppWindows.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Desktop.h"
+#include "platform/EventLog.h"
 #include "platform/KnownFolders.h"
 #include "platform/Launchers.h"
+#include "platform/Logon.h"
 #include "platform/Power.h"
 #include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
+#include "platform/TaskActivation.h"
 #include "platform/Volumes.h"
 
 #include <atomic>
@@ -32,4 +36,8 @@ SL_PLATFORM_SERVICE(Desktop, desktop, SetDesktop)
 SL_PLATFORM_SERVICE(Volumes, volumes, SetVolumes)
 SL_PLATFORM_SERVICE(Launchers, launchers, SetLaunchers)
 SL_PLATFORM_SERVICE(Power, power, SetPower)
+SL_PLATFORM_SERVICE(Logon, logon, SetLogon)
+SL_PLATFORM_SERVICE(AppWindows, appWindows, SetAppWindows)
+SL_PLATFORM_SERVICE(EventLog, eventLog, SetEventLog)
+SL_PLATFORM_SERVICE(TaskActivation, taskActivation, SetTaskActivation)
 }  // namespace platform

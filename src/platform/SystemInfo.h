@@ -20,6 +20,9 @@ public:
   // Whether a window could be shown: an X or Wayland display, or a Qt platform plugin other
   // than "offscreen"/"minimal" chosen explicitly.
   virtual bool HasDisplay() const = 0;
+  // True when nobody can be asked: no controlling terminal and no X or Wayland display, as
+  // under a systemd timer or cron.
+  virtual bool IsBatchLogon() const = 0;
   // The computer's name: the host name without its domain.
   virtual QString ComputerName() const { return QSysInfo::machineHostName().section(u'.', 0, 0); }
 };

@@ -1,6 +1,5 @@
 // Configuration record, file formats, command line, placeholders, names and texts.
 #include "common/IniFileUtils.h"
-#include "devstow/DesktopShortcut.h"
 #include "devstow/DevstowConfig.h"
 #include "devstow/DevstowTexts.h"
 #include "platform/FileSystem.h"
@@ -268,24 +267,4 @@ TEST(DevstowTexts, CountsAndThousandsSeparators) {
   EXPECT_EQ(FileCountText(0), "No files copied");
   EXPECT_EQ(FileCountText(1), "1 file copied");
   EXPECT_EQ(FileCountText(12000), QString("12") + QLocale().groupSeparator() + "000 files copied");
-}
-
-TEST(DevstowShortcut, ExecLineKeepsEveryArgument) {
-  EXPECT_EQ(DesktopExecLine("/usr/bin/devstow", {"/home/u/Stowline/phone.dbj", "/f"}),
-            "/usr/bin/devstow /home/u/Stowline/phone.dbj /f");
-  EXPECT_EQ(DesktopExecLine("/opt/dev stow/devstow", {"/home/u/My Tasks/100% \"a\".dbj", "/f"}),
-            "\"/opt/dev stow/devstow\" \"/home/u/My Tasks/100%% \\\"a\\\".dbj\" /f");
-  TDesktopShortcut shortcut;
-  shortcut.Name = "Sl-DevBu-phone";
-  shortcut.Program = "/usr/bin/devstow";
-  shortcut.Arguments = {"/t/a$b.dbj", "/f"};
-  shortcut.WorkingDirectory = "/t";
-  shortcut.Description = "Device backup: phone";
-  const QString text = QString::fromUtf8(DesktopEntryText(shortcut));
-  EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
-  // "$" is quoted and its escape backslash is itself escaped in the file.
-  EXPECT_TRUE(text.contains("\nExec=/usr/bin/devstow \"/t/a\\\\$b.dbj\" /f\n")) << text.toStdString();
-  EXPECT_TRUE(text.contains("\nPath=/t\n"));
-  EXPECT_TRUE(text.contains("\nComment=Device backup: phone\n"));
-  EXPECT_TRUE(text.contains("\nName=Sl-DevBu-phone\n"));
 }

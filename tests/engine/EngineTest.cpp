@@ -101,7 +101,7 @@ class FixedExitProcesses final : public platform::Processes {
 public:
   explicit FixedExitProcesses(platform::ProcessExit exit) : m_exit(exit) { platform::SetProcesses(this); }
   ~FixedExitProcesses() override { platform::SetProcesses(nullptr); }
-  platform::ProcessStart Start(const QStringList& arguments, const QString&) override {
+  platform::ProcessStart Start(const QStringList& arguments, const QString&, const platform::StartOptions&) override {
     started = arguments;
     return {42, 0};
   }
@@ -158,8 +158,9 @@ TEST(ProcessWatcher, ReportsEveryProcessOnceWhileTheLoopRuns) {
 
   sl::TProcessWatcher watcher;
   QList<QPair<qint64, std::uint32_t>> finished;
-  QObject::connect(&watcher, &sl::TProcessWatcher::Finished,
-                   [&](qint64 handle, std::uint32_t status) { finished.append({handle, status}); });
+  QObject::connect(&watcher, &sl::TProcessWatcher::Finished, [&](qint64 handle, std::uint32_t status) {
+    finished.append({handle, status});
+  });
   bool timerFired = false;
   QTimer::singleShot(0, [&] { timerFired = true; });
   watcher.Watch(slow);

@@ -150,8 +150,9 @@ class FakeThunderbirdProcess final : public platform::Processes {
 public:
   FakeThunderbirdProcess() { platform::SetProcesses(this); }
   ~FakeThunderbirdProcess() override { platform::SetProcesses(nullptr); }
-  platform::ProcessStart Start(const QStringList& arguments, const QString& workDir) override {
-    return platform::DefaultProcesses().Start(arguments, workDir);
+  platform::ProcessStart Start(const QStringList& arguments, const QString& workDir,
+                               const platform::StartOptions& options) override {
+    return platform::DefaultProcesses().Start(arguments, workDir, options);
   }
   platform::ProcessExit Wait(qint64 pid, int timeoutMs) override {
     return platform::DefaultProcesses().Wait(pid, timeoutMs);

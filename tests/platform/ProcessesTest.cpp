@@ -47,4 +47,21 @@ TEST(PosixProcesses, TimeoutAndSignals) {
   EXPECT_TRUE(WaitLong(sleeper.pid).ended);
 }
 
+TEST(PosixProcesses, NewSessionOnlyWhenAskedFor) {
+  // The sixth field of /proc/PID/stat is the session; a session leader's is its own pid.
+  const QString script = "read -r pid comm state ppid pgrp session rest < /proc/$$/stat; echo $pid $session > \"$0\"";
+  for (const bool newSession : {false, true}) {
+    SCOPED_TRACE(newSession);
+    const QString out = HomeFolder() + "/session.txt";
+    const platform::ProcessStart started =
+        platform::processes().Start({"sh", "-c", script, out}, QString(), platform::StartOptions{newSession});
+    ASSERT_EQ(started.error, 0u);
+    ASSERT_EQ(WaitLong(started.pid).exitCode, 0u);
+    const QStringList ids = QString::fromUtf8(ReadFile(out)).split(u' ');
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(ids[0].toLongLong(), started.pid);
+    EXPECT_EQ(ids[0].trimmed() == ids[1].trimmed(), newSession);
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@ public:
   bool Is64BitProgram() const override { return is64Bit; }
   std::optional<bool> DesktopPrefersDark() const override { return desktopPrefersDark; }
   bool HasDisplay() const override { return hasDisplay; }
+  bool IsBatchLogon() const override { return isBatchLogon; }
   QString ComputerName() const override { return computerName.value_or(platform::SystemInfo::ComputerName()); }
   bool IsOnUsbStorage(const QString& path) const override {
     return !usbFolder.isEmpty() && (path == usbFolder || path.startsWith(usbFolder + u'/') ||
@@ -26,6 +27,7 @@ public:
   bool is64Bit = true;
   std::optional<bool> desktopPrefersDark;
   bool hasDisplay = false;
+  bool isBatchLogon = false;
   std::optional<QString> computerName;
   QString usbFolder;  // everything below it counts as USB storage
 };

@@ -12,10 +12,11 @@ public:
   struct Shown {
     sl::TMsgType type;
     QString text;
+    int timeoutSeconds = 0;
   };
 
   sl::TMsgResult ShowMessage(const sl::TMsgRequest& request) override {
-    shown.append({request.type, request.text});
+    shown.append({request.type, request.text, request.timeoutSeconds});
     if (answers.empty()) return sl::SafeDefaultResult(request.type);
     const sl::TMsgResult answer = answers.front();
     answers.pop_front();

@@ -37,6 +37,8 @@ class IsolatedHome : public testing::EmptyTestEventListener {
     }
     QFile::setPermissions(root + QStringLiteral("/.runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Events go to a socket nobody listens on unless a test binds it: never the real journal.
+    qputenv("STOWLINE_JOURNAL_SOCKET", QFile::encodeName(root + QStringLiteral("/.runtime/journal.socket")));
     qunsetenv("DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");

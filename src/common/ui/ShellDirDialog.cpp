@@ -170,6 +170,7 @@ TShellDirDialog::TShellDirDialog(QWidget* parent) : QDialog(parent) {
   m_tree->setMinimumWidth(200);
   m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
   m_tree->viewport()->installEventFilter(this);
+  m_tree->installEventFilter(this);
   m_tree->setToolTip(DialogsTr("Directory"));
   m_files = new QTreeView(m_splitter);
   m_files->setModel(m_fileModel);
@@ -439,8 +440,8 @@ void TShellDirDialog::NavigateTo(const QString& folder) {
 
 void TShellDirDialog::SelectionChanged() {
   // Only the user's moves and our own count: the model also moves the current row while
-  // it reads folders in the background.
-  if (!m_active || (!m_selecting && !m_tree->hasFocus())) return;
+  // it reads folders in the background, whether or not the tree has the focus.
+  if (!m_active || (!m_selecting && !m_userInput)) return;
   const QString folder = SelectedFolder();
   const bool isFolder = !folder.isEmpty() && QFileInfo(folder).isDir();
   m_ok->setEnabled(isFolder);
@@ -600,6 +601,15 @@ bool TShellDirDialog::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == m_tree->viewport() && (type == QEvent::MouseButtonPress || type == QEvent::Wheel))
     m_keepInView = false;
+  const bool userInput = (watched == m_tree && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) ||
+                         (watched == m_tree->viewport() &&
+                          (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                           type == QEvent::MouseButtonDblClick));
+  if (userInput && !m_userInput) {
+    // The event is delivered right after this filter; the flag ends with it.
+    m_userInput = true;
+    QTimer::singleShot(0, this, [this] { m_userInput = false; });
+  }
   return QDialog::eventFilter(watched, event);
 }
 

@@ -124,6 +124,7 @@ private:
   int m_dirWidth = 320, m_fileWidth = 340;
   QString m_navigated;  // the folder the last navigation went to
   bool m_selecting = false;
+  bool m_userInput = false;  // a key or mouse event on the tree is being handled
   bool m_keepInView = false;  // the chosen folder is kept in view while the tree fills
   bool m_active = false;
   bool m_centreOnScreen = true;

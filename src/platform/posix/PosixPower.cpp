@@ -38,7 +38,12 @@ public:
       case PowerAction::Suspend: return CallManager(bus, QStringLiteral("Suspend"), {false});
       case PowerAction::Hibernate: return CallManager(bus, QStringLiteral("Hibernate"), {false});
       case PowerAction::LogOff: return CallOnSession(bus, QStringLiteral("TerminateSession"));
-      case PowerAction::LockSession: return CallOnSession(bus, QStringLiteral("LockSession"));
+      case PowerAction::LockSession: {
+        // Started by a timer or cron we have no session of our own: every session is locked.
+        const QString id = SessionId(bus);
+        if (id.isEmpty()) return CallManager(bus, QStringLiteral("LockSessions"), {});
+        return CallManager(bus, QStringLiteral("LockSession"), {id});
+      }
     }
     return kErrorInvalidParameter;
   }
@@ -52,13 +57,14 @@ private:
 
   // Our own session: the one logind gives for this process, else XDG_SESSION_ID.
   static QString SessionId(QDBusConnection& bus) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kManagerPath, kManager, QStringLiteral("GetSessionByPID"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kManagerPath, kManager, QStringLiteral("GetSessionByPID"));
     call << static_cast<uint>(getpid());
     const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
       const QString path = qvariant_cast<QDBusObjectPath>(reply.arguments().first()).path();
-      QDBusMessage get = QDBusMessage::createMethodCall(kService, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                        QStringLiteral("Get"));
+      QDBusMessage get = QDBusMessage::createMethodCall(
+          kService, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
       get << QStringLiteral("org.freedesktop.login1.Session") << QStringLiteral("Id");
       const QDBusReply<QVariant> id = bus.call(get, QDBus::Block, 5000);
       if (id.isValid() && !id.value().toString().isEmpty()) return id.value().toString();

@@ -36,7 +36,7 @@ ProcessExit ExitFromStatus(int status) {
 
 class PosixProcesses final : public Processes {
 public:
-  ProcessStart Start(const QStringList& arguments, const QString& workDir) override {
+  ProcessStart Start(const QStringList& arguments, const QString& workDir, const StartOptions& options) override {
     ProcessStart result;
     if (arguments.isEmpty() || arguments.first().isEmpty()) {
       result.error = kErrorFileNotFound;
@@ -71,7 +71,9 @@ public:
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (options.newSession) flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attributes, flags);
 
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);

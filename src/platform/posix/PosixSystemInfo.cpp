@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -85,6 +86,14 @@ public:
         !platform.startsWith(QLatin1String("wayland")))
       return true;
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  }
+
+  bool IsBatchLogon() const override {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return false;
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return true;
+    close(tty);
+    return false;
   }
 
   bool IsOnUsbStorage(const QString& path) const override {

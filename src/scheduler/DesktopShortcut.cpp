@@ -1,6 +1,11 @@
-#include "devstow/DesktopShortcut.h"
+#include "scheduler/DesktopShortcut.h"
 
-namespace devstow {
+#include "common/CommandLine.h"
+#include "platform/Launchers.h"
+
+#include <QFileInfo>
+
+namespace sl {
 namespace {
 
 // String values: backslash, line breaks and tabs are written as escapes.
@@ -60,7 +65,10 @@ QByteArray DesktopEntryText(const TDesktopShortcut& shortcut) {
   text += QStringLiteral("Name=") + EscapeValue(shortcut.Name) + u'\n';
   if (!shortcut.Description.isEmpty()) text += QStringLiteral("Comment=") + EscapeValue(shortcut.Description) + u'\n';
   // The Exec value is escaped twice: once for its quoting, once as a string value.
-  text += QStringLiteral("Exec=") + EscapeValue(DesktopExecLine(shortcut.Program, shortcut.Arguments)) + u'\n';
+  const QString exec =
+      shortcut.RunAs ? DesktopExecLine(QStringLiteral("pkexec"), QStringList{shortcut.Program} + shortcut.Arguments)
+                     : DesktopExecLine(shortcut.Program, shortcut.Arguments);
+  text += QStringLiteral("Exec=") + EscapeValue(exec) + u'\n';
   if (!shortcut.WorkingDirectory.isEmpty())
     text += QStringLiteral("Path=") + EscapeValue(shortcut.WorkingDirectory) + u'\n';
   if (!shortcut.Icon.isEmpty()) text += QStringLiteral("Icon=") + EscapeValue(shortcut.Icon) + u'\n';
@@ -68,4 +76,32 @@ QByteArray DesktopEntryText(const TDesktopShortcut& shortcut) {
   return text.toUtf8();
 }
 
-}  // namespace devstow
+std::uint32_t CreateShortcut(const QString& linkFile, const QString& target, const QString& iconFile, bool runAs,
+                             int iconIndex, const QString& description, const QString& workDir,
+                             const QString& arguments) {
+  Q_UNUSED(iconIndex);
+  TDesktopShortcut shortcut;
+  shortcut.Name = QFileInfo(linkFile).completeBaseName();
+  shortcut.Program = target;
+  // A stand-in program name first: the rules read the program differently.
+  shortcut.Arguments = SplitCommandLine(QStringLiteral("x ") + arguments).mid(1);
+  shortcut.WorkingDirectory = workDir;
+  shortcut.Description = description;
+  shortcut.Icon = iconFile;
+  shortcut.RunAs = runAs;
+  return platform::launchers().Install(linkFile, DesktopEntryText(shortcut));
+}
+
+std::uint32_t CreateShortcut(const QString& linkFile, const QString& target, bool runAs, const QString& description,
+                             const QString& workDir, const QString& arguments) {
+  return CreateShortcut(linkFile, target, target, runAs, 0, description, workDir, arguments);
+}
+
+std::uint32_t CreateShortcut(const QString& linkFile, const QString& target, const QString& arguments, bool runAs,
+                             const QString& description, const QString& workDir) {
+  return CreateShortcut(linkFile, target, target, runAs, 0, description, workDir, arguments);
+}
+
+void NotifyDesktopChanged() { platform::launchers().NotifyDesktopChanged(); }
+
+}  // namespace sl

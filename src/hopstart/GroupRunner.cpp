@@ -1,0 +1,108 @@
+#include "hopstart/GroupRunner.h"
+
+#include "common/Translation.h"
+#include "common/UserMessages.h"
+#include "engine/ProcessWatcher.h"
+#include "hopstart/EngineLines.h"
+#include "hopstart/UserProcess.h"
+#include "platform/Logon.h"
+
+#include <QHash>
+
+namespace hopstart {
+namespace {
+
+QString Tr(const char* text) { return SL_TR("hopstart", text); }
+
+QString BackupTask() { return Tr("Backup task") + QStringLiteral(": "); }
+
+// Fills "%s" placeholders in order; the arguments are never scanned again.
+QString Fill(const QString& pattern, const QStringList& arguments) {
+  QString result;
+  qsizetype from = 0;
+  for (const QString& argument : arguments) {
+    const qsizetype at = pattern.indexOf(QStringLiteral("%s"), from);
+    if (at < 0) break;
+    result += pattern.mid(from, at - from) + argument;
+    from = at + 2;
+  }
+  return result + pattern.mid(from);
+}
+
+bool HasCheckedTask(const TTaskProperties& group) {
+  for (int i = 0; i < group.TaskCount(); ++i)
+    if (group.IsChecked(i)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<QString> TGroupRunner::GroupPassword(const TTaskProperties& group, const QString& caption,
+                                                   const QString& question, sl::UserMessages& messages) {
+  if (!group.PwdPrompt && !group.Pwd.isEmpty()) return group.Pwd;
+  return messages.PasswordPrompt(caption, question);
+}
+
+bool TGroupRunner::Run(const TTaskProperties& group, const TRunContext& context, bool interactive) {
+  m_interactive = interactive;
+  m_status = group.Status;
+  if (!HasCheckedTask(group)) {
+    Report(Tr("No backup tasks specified!"));
+    return true;
+  }
+  const QString question =
+      Fill(Tr("Enter the password for user \"%s\"\nto start the backups of group \"%s\""), {group.User, group.Desc});
+  std::optional<QString> password = GroupPassword(group, context.Caption, question, m_messages);
+  if (!password) return false;
+  const QString baseLine = BaseCommandLine(context.EnginePath, group, context.IniPath);
+  if (group.ParProc)
+    RunParallel(group, baseLine, *password);
+  else
+    RunSequential(group, baseLine, *password);
+  platform::WipeSecret(*password);
+  return true;
+}
+
+void TGroupRunner::RunSequential(const TTaskProperties& group, const QString& baseLine, const QString& password) {
+  for (int i = 0; i < group.TaskCount(); ++i)
+    if (group.IsChecked(i)) AddTaskLine(group.TaskFile(i));
+  const TEngineResult result = RunAsUser(group.User, password, SequentialCommandLine(baseLine, group), m_idle);
+  if (result.Result != 0) Report(result.ErrorText, result.Result);
+}
+
+void TGroupRunner::RunParallel(const TTaskProperties& group, const QString& baseLine, const QString& password) {
+  sl::TProcessWatcher watcher;
+  QHash<qint64, QString> running;  // engine process -> its task file
+  QObject::connect(&watcher, &sl::TProcessWatcher::Finished, [&](qint64 handle, std::uint32_t status) {
+    const TEngineResult result = ResultOfStatus(status);
+    const QString task = running.take(handle);
+    if (result.Result > 0) Report(result.ErrorText + QStringLiteral(" - ") + BackupTask() + task, result.Result);
+  });
+  for (const TParallelTask& task : ParallelCommandLines(baseLine, group)) {
+    AddTaskLine(task.TaskFile);
+    try {
+      const sl::TProcessHandle handle = StartProcessAsUser(group.User, password, task.CommandLine);
+      running.insert(handle, task.TaskFile);
+      watcher.Watch(handle);
+    } catch (const sl::EProcessError& error) {
+      Report(StartFailure(error).ErrorText);
+    }
+    sl::CallIdle(m_idle);
+  }
+  watcher.WaitForAll();
+}
+
+void TGroupRunner::Report(const QString& text, int result) {
+  if (!m_interactive) {
+    m_log.AddError(text);
+    return;
+  }
+  if (result == 4 && (m_status == swWait || m_status == swWaitOnError || m_status == swShowOnError)) return;
+  m_messages.ErrorMsg(text);
+}
+
+void TGroupRunner::AddTaskLine(const QString& taskFile) {
+  if (!m_interactive) m_log.Add(lkDetail, BackupTask() + taskFile);
+}
+
+}  // namespace hopstart
