@@ -15,11 +15,11 @@ demo_mailcove() {
   say "the engine is the one the local machine's registry names (here: the stand-in)"
   mkdir -p "$STOWLINE_SYSCONFDIR/Stowline6"
   printf '[Software\\Stowline6]\nProgram=%s\n' "$standin" >"$STOWLINE_SYSCONFDIR/Stowline6/registry.ini"
-  export STOWLINE_STANDIN_RECORD=$WORK/engine-record.jsonl
-  local backup=$WORK/mail-backup
-  run env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$BIN/mailcove" /force "/backupdir:$backup" /prompt:quiet /e:Junk
+  local record=$WORK/mail-engine-record.jsonl backup=$WORK/mail-backup
+  run env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM STOWLINE_STANDIN_RECORD="$record" \
+    "$BIN/mailcove" /force "/backupdir:$backup" /prompt:quiet /e:Junk
   say "exit status 0. The engine's command line (the quoted engine path, the task, the options):"
-  python3 - "$STOWLINE_STANDIN_RECORD" "$standin" <<'PY' | sed "s|$BUILD|\$BUILD|g; s|$WORK|\$WORK|g"
+  python3 - "$record" "$standin" <<'PY' | sed "s|$BUILD|\$BUILD|g; s|$WORK|\$WORK|g"
 import json, sys
 run = json.loads(open(sys.argv[1], encoding="utf-8").readline())
 quote = lambda a: '"' + a.replace('"', '""') + '"' if " " in a else a
@@ -28,7 +28,7 @@ PY
   # The task lies in the engine's task folder: the first argument the engine got.
   local task
   task=$(python3 -c 'import json, sys; print(json.loads(open(sys.argv[1]).readline())["arguments"][0])' \
-    "$STOWLINE_STANDIN_RECORD")
+    "$record")
   say "the task file it was given (UTF-16 with byte-order mark):"
   run "$SLTOOL" ini dump "$task"
   say "the profile map written into the backup folder:"
