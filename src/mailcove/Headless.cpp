@@ -46,7 +46,8 @@ int RunUnattended(const QStringList& arguments, sl::UserMessages& messages, bool
   if (line.Restore) {
     TRestoreRequest request;
     request.Unattended = true;
-    request.BackupDir = line.BuDir;
+    // A volume form (":Label:/path") is resolved later; anything else lies below the current folder.
+    request.BackupDir = line.BuDir.startsWith(u':') ? line.BuDir : Absolute(line.BuDir);
     request.From = Absolute(line.From);
     request.To = Absolute(line.To);
     request.Clear = line.Clear;

@@ -74,6 +74,10 @@ TActionResult TMailcoveCore::RestoreProfile(const TRestoreRequest& request) {
   const QString backupFolder = sl::ExpandDateTime(
       request.BackupDir.isEmpty() ? RealDir() : sl::ResolvedVolumePath(request.BackupDir), m_options.BackupCount);
 
+  if (request.From.isEmpty() && backupFolder.trimmed().isEmpty()) {
+    ReportError(SL_TR("mailcove", "No directory specified!"));
+    return arNotRun;
+  }
   std::optional<QString> source;
   if (request.From.isEmpty()) {
     source = FindRestoreSource(backupFolder);

@@ -112,7 +112,7 @@ TEST_F(MailcoveProgram, RestoreAndMoveWithoutWindow) {
   MakeProfileFolder(source);
   mailcove::WriteProfileMap(backup, "Work", profile);
   sltest::RunResult run =
-      Mailcove({"Work", "/restore", "/backupdir:" + backup, "/to:restored", "/clear", "/adjust"}, Home());
+      Mailcove({"Work", "/restore", "/backupdir:backup", "/to:restored", "/clear", "/adjust"}, Home());
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QString task = Home() + "/Documents/Stowline/tb-Work.rsj";
   EXPECT_EQ(

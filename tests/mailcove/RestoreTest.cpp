@@ -220,9 +220,14 @@ TEST_F(Restore, ThunderbirdMustBeClosed) {
 TEST_F(Restore, WithoutWindow) {
   TRestoreRequest request;
   request.Unattended = true;
-  request.BackupDir = backup;
-  // No map: the first line of the question, nothing run.
+  // Neither a backup folder nor a source.
   TMailcoveCore& core = rig.Create({"/restore"});
+  EXPECT_EQ(core.RestoreProfile(request), arNotRun);
+  EXPECT_EQ(rig.messages.Texts(), QStringList{"No directory specified!"});
+
+  // No map: the first line of the question, nothing run.
+  request.BackupDir = backup;
+  rig.messages.shown.clear();
   EXPECT_EQ(core.RestoreProfile(request), arNotRun);
   EXPECT_EQ(rig.messages.Texts(), QStringList{"Could not find backup information for selected profile!"});
 
