@@ -63,12 +63,12 @@ QString AnsiCodePageName() {
   return name;
 }
 
-QByteArray ToCodePage(const QString& text, const char* encoding) {
-  return Convert(Utf16Bytes(text), encoding, "UTF-16LE", 2, QByteArrayLiteral("?"), nullptr);
+QByteArray ToCodePage(const QString& text, const char* encoding, bool* lossless) {
+  return Convert(Utf16Bytes(text), encoding, "UTF-16LE", 2, QByteArrayLiteral("?"), lossless);
 }
 
-QString FromCodePage(const QByteArray& bytes, const char* encoding) {
-  const QByteArray utf16 = Convert(bytes, "UTF-16LE", encoding, 1, QByteArrayLiteral("\xFD\xFF"), nullptr);
+QString FromCodePage(const QByteArray& bytes, const char* encoding, bool* lossless) {
+  const QByteArray utf16 = Convert(bytes, "UTF-16LE", encoding, 1, QByteArrayLiteral("\xFD\xFF"), lossless);
   return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
 }
 

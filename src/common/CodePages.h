@@ -8,9 +8,10 @@ namespace sl {
 
 QString AnsiCodePageName();
 
-// Characters the target code page cannot hold become "?".
-QByteArray ToCodePage(const QString& text, const char* encoding);
-QString FromCodePage(const QByteArray& bytes, const char* encoding);
+// Characters the target code page cannot hold become "?"; bytes the source code page
+// rejects become U+FFFD. lossless (when given) tells whether nothing was replaced.
+QByteArray ToCodePage(const QString& text, const char* encoding, bool* lossless = nullptr);
+QString FromCodePage(const QByteArray& bytes, const char* encoding, bool* lossless = nullptr);
 
 inline QByteArray ToAnsi(const QString& text) { return ToCodePage(text, AnsiCodePageName().toLatin1().constData()); }
 inline QString FromAnsi(const QByteArray& bytes) {

@@ -175,11 +175,10 @@ void TUnicodeIniFile::UpdateFile() {
   const QByteArray bytes = encoder.encode(Text());
   QSaveFile file(m_fileName);
   file.setDirectWriteFallback(true);
-  // Unbuffered: a buffered QSaveFile writes at commit() and misses a write that falls short
-  // there, which would put a truncated file in place of the good one.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw EWriteError(message);
+  if (!file.open(QIODevice::WriteOnly)) throw EWriteError(message);
   if (m_private) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (file.write(bytes) != bytes.size() || !file.commit()) throw EWriteError(message);
+  // flush() reports what the buffered write could not put down; commit() alone would not.
+  if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) throw EWriteError(message);
   if (m_private) QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   m_saved = true;
 }

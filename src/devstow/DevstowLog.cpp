@@ -37,7 +37,7 @@ std::uint32_t TDevstowLog::SaveToFile(const QString& fileName) const {
   if (!file.open(QIODevice::WriteOnly)) return platform::SystemErrorFromErrno(errno);
   file.write("\xEF\xBB\xBF");
   file.write(Text().toUtf8());
-  if (!file.commit())
+  if (!file.flush() || !file.commit())
     return file.error() == QFileDevice::ResourceError ? platform::kErrorDiskFull : platform::kErrorWriteFault;
   return 0;
 }

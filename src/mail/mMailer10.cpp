@@ -195,7 +195,7 @@ bool TmMailer::SaveToFile(const QString& fileName) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(message);
-    return file.commit();
+    return file.flush() && file.commit();
   } catch (...) {
     return false;
   }

@@ -153,7 +153,7 @@ TaskResult TTaskStore::WriteTask(const QString& taskPath, const QByteArray& byte
   if (file.isEmpty()) file = folder + u'/' + LeafName(taskPath) + kXml;
   QSaveFile output(file);
   if (!output.open(QIODevice::WriteOnly)) return kResultAccessDenied;
-  if (output.write(bytes) != bytes.size() || !output.commit()) return TaskResultFromWin32(platform::kErrorWriteFault);
+  if (output.write(bytes) != bytes.size() || !output.flush() || !output.commit()) return TaskResultFromWin32(platform::kErrorWriteFault);
   return 0;
 }
 

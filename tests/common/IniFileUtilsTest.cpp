@@ -1,5 +1,6 @@
 #include "common/IniFileUtils.h"
 
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -156,6 +157,23 @@ TEST(UnicodeIniFile, FailedWriteNamesTheFile) {
     EXPECT_EQ(error.Message(), QStringLiteral("Error writing to \"%1\"").arg(path));
   }
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(UnicodeIniFile, WriteFailingPartWayLeavesTheFileAsItWas) {
+  const QString path = HomeFolder() + QStringLiteral("/big.ini");
+  {
+    TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(path, true);
+    ini.WriteString("Config", "Kept", "yes");
+  }
+  const QByteArray before = ReadFile(path);
+  TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(path, true);
+  // Small enough to stay in the write buffer: only the final flush meets the limit.
+  for (int i = 0; i < 20; ++i) ini.WriteString("Big", QStringLiteral("Key%1").arg(i), QString(40, u'v'));
+  {
+    ScopedFileSizeLimit limit(64);
+    EXPECT_THROW(ini.UpdateFile(), sl::EWriteError);
+  }
+  EXPECT_EQ(ReadFile(path), before);
 }
 
 TEST(UnicodeIniFile, PrivateFilesAreOwnerOnly) {

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> windows;
     for (int i = 2; i < argc; ++i) windows.push_back(static_cast<uint32_t>(strtoul(argv[i], nullptr, 0)));
     SetCardinals(x, screen->root, Atom(x, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, windows);
-    xcb_flush(x);
+    // A round trip: the server has set the property before we end, not merely received it.
+    free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     xcb_disconnect(x);
     return 0;
   }

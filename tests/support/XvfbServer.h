@@ -1,6 +1,7 @@
 #pragma once
 // A private X server for one test: Xvfb on a display number of its own choosing, without
-// TCP. DISPLAY points at it while it lives.
+// TCP and without the reset after the last client leaves (which would drop connections
+// being made and the root window's properties). DISPLAY points at it while it lives.
 #include "support/ScopedEnv.h"
 
 #include <QProcess>
@@ -16,6 +17,7 @@ public:
     m_server.start(
         QStringLiteral("Xvfb"),
         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+         QStringLiteral("-noreset"),
          QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")});
     QByteArray number;
     while (!number.contains('\n') && m_server.waitForReadyRead(10000)) number += m_server.readAllStandardOutput();

@@ -2,10 +2,9 @@
 
 #include "common/Translation.h"
 #include "common/ui/ListDialogs.h"
+#include "common/ui/PasswordDialogs.h"
 
 #include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
 
 namespace sl {
 
@@ -27,10 +26,9 @@ int GuiUserMessages::Choice(const QString& caption, const QString& text, const Q
 }
 
 std::optional<QString> GuiUserMessages::PasswordPrompt(const QString& caption, const QString& prompt) {
-  bool ok = false;
-  const QString password = QInputDialog::getText(m_mainWindow, caption, prompt, QLineEdit::Password, QString(), &ok);
-  if (!ok) return std::nullopt;
-  return password;
+  QWidget* main = m_mainWindow ? m_mainWindow : DefaultMainWindow();
+  TPasswordDialog dialog(main);
+  return dialog.Execute(kDefaultPos, caption, prompt);
 }
 
 namespace {
