@@ -200,6 +200,13 @@ TEST(ThunderbirdFolders, NativeFlatpakSnapAndSeveral) {
   EXPECT_EQ(ThunderbirdInstallations(home), QStringList());
   EXPECT_EQ(FindThunderbirdDir(home, ""), NativeDir() + "/");  // nothing found: the native folder
 
+  // A home with only the Flatpak of the extended-support release.
+  const QString esrHome = sltest::MakeFolder("esr-home");
+  const QString esr = esrHome + "/.var/app/org.mozilla.thunderbird_esr/.thunderbird";
+  MakeThunderbird(esr, "[Profile0]\nName=p\nPath=Profiles/p\n", {"Profiles/p"});
+  EXPECT_EQ(ThunderbirdInstallations(esrHome), QStringList{esr + "/"});
+  EXPECT_EQ(FindThunderbirdDir(esrHome, ""), esr + "/");
+
   struct Step {
     QString create;  // an installation added before the check
     QStringList installations;
