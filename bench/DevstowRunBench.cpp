@@ -62,15 +62,15 @@ void BM_Devstow(benchmark::State& state, const char* deviceName) {
   paths.SettingsFolder = g_work->path() + QStringLiteral("/settings");
   devstow::TDevstowCore core(messages, paths,
                              std::make_shared<sl::TFolderDeviceBackend>(QStringList{Device(deviceName)}));
-  core.LoadDeviceList();
-  core.SelectDevice(0);
+  core.Session().LoadDeviceList();
+  core.Session().SelectDevice(0);
   for (auto _ : state) {
     const QString dest = g_work->path() + QStringLiteral("/out-devstow");
     QDir(dest).removeRecursively();
     core.Config().Destination = dest;
     QElapsedTimer timer;
     timer.start();
-    const devstow::TCopyRunResult result = core.CopyRun(true);
+    const devstow::TCopyRunResult result = core.Copy().Run(true);
     state.SetIterationTime(Record(std::string("devstow/") + deviceName, timer.nsecsElapsed() / 1e9));
     if (result.Failed != 0) state.SkipWithError("copy failed");
   }

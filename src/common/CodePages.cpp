@@ -1,4 +1,5 @@
 #include "common/CodePages.h"
+#include "platform/Environment.h"
 
 #include <cerrno>
 #include <iconv.h>
@@ -57,7 +58,7 @@ QByteArray Utf16Bytes(const QString& text) {
 
 QString AnsiCodePageName() {
   static const QString name = [] {
-    const QString configured = qEnvironmentVariable("STOWLINE_ANSI_CODEPAGE");
+    const QString configured = platform::EnvironmentValue(QStringLiteral("STOWLINE_ANSI_CODEPAGE"));
     return configured.isEmpty() ? QStringLiteral("WINDOWS-1252") : configured;
   }();
   return name;

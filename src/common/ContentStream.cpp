@@ -1,12 +1,7 @@
 #include "common/ContentStream.h"
 
 #include "platform/ErrorCodes.h"
-
-#include <QFile>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/Files.h"
 
 namespace sl {
 
@@ -23,18 +18,10 @@ namespace {
 class FileContentStream final : public TContentStream {
 public:
   explicit FileContentStream(int fd) : m_fd(fd) {}
-  ~FileContentStream() override { ::close(m_fd); }
+  ~FileContentStream() override { platform::CloseFile(m_fd); }
 
   std::uint32_t Read(void* buffer, std::int64_t count, std::int64_t& done) override {
-    done = 0;
-    for (;;) {
-      const ssize_t got = ::read(m_fd, buffer, static_cast<size_t>(count));
-      if (got >= 0) {
-        done = got;
-        return 0;
-      }
-      if (errno != EINTR) return platform::SystemErrorFromErrno(errno);
-    }
+    return platform::ReadFile(m_fd, buffer, count, done);
   }
 
   int FileHandle() const override { return m_fd; }
@@ -46,13 +33,13 @@ private:
 }  // namespace
 
 TContentStreamPtr OpenFileContentStream(const QString& path, std::uint32_t* error) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = platform::SystemErrorFromErrno(errno);
+  const platform::FileHandleResult opened = platform::OpenFile(path, platform::FileOpen::Read);
+  if (opened.handle < 0) {
+    if (error) *error = opened.error;
     return nullptr;
   }
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return std::make_shared<FileContentStream>(fd);
+  platform::AdviseSequential(opened.handle);
+  return std::make_shared<FileContentStream>(opened.handle);
 }
 
 }  // namespace sl

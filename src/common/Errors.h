@@ -1,6 +1,7 @@
 #pragma once
 // The exception types that worker code raises and callers catch and show.
 #include <QString>
+#include <cstdint>
 #include <exception>
 
 namespace sl {
@@ -14,6 +15,16 @@ public:
 private:
   QString m_message;
   QByteArray m_utf8;
+};
+
+// A failure that carries the project's system error code (platform/ErrorCodes.h).
+class ECodedError : public ESlError {
+public:
+  ECodedError(QString message, std::uint32_t errorCode) : ESlError(std::move(message)), m_code(errorCode) {}
+  std::uint32_t ErrorCode() const { return m_code; }
+
+private:
+  std::uint32_t m_code;
 };
 
 // A settings or task file could not be written.

@@ -104,22 +104,14 @@ std::uint32_t SetFileWriteTime(const QString& path, const QDateTime& dateTime);
 // Streams and copying ------------------------------------------------------------------
 
 // An error with a system error code.
-class EExtFileStreamError : public ESlError {
+class EExtFileStreamError : public ECodedError {
 public:
-  EExtFileStreamError(QString message, std::uint32_t errorCode) : ESlError(std::move(message)), m_code(errorCode) {}
-  std::uint32_t ErrorCode() const { return m_code; }
-
-private:
-  std::uint32_t m_code;
+  using ECodedError::ECodedError;
 };
 
-class ECopyError : public ESlError {
+class ECopyError : public ECodedError {
 public:
-  ECopyError(QString message, std::uint32_t errorCode) : ESlError(std::move(message)), m_code(errorCode) {}
-  std::uint32_t ErrorCode() const { return m_code; }
-
-private:
-  std::uint32_t m_code;
+  using ECodedError::ECodedError;
 };
 
 // A file stream over a system file handle. Read and Write never raise.

@@ -6,6 +6,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/SystemInfo.h"
 #include "platform/Volumes.h"
+#include "platform/Environment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,7 +103,7 @@ void ExpandCounter(QString& text, const QString& head, int position) {
 }
 
 // The value of an environment variable, the way the system tables need it.
-QString Environment(const char* name) { return qEnvironmentVariable(name); }
+QString Environment(const char* name) { return platform::EnvironmentValue(QString::fromLatin1(name)); }
 
 QString EnvironmentOr(const char* name, const std::function<QString()>& fallback) {
   const QString value = Environment(name);
@@ -307,7 +308,7 @@ QString ExpandVolume(const QString& source, const QString& volumeName, int count
       const qsizetype left = inner.indexOf(u'(');
       const qsizetype right = left < 0 ? -1 : inner.indexOf(u')', left + 1);
       const QString name = left < 0 ? QString() : inner.mid(left + 1, (right < 0 ? inner.size() : right) - left - 1);
-      const QString value = name.isEmpty() ? QString() : qEnvironmentVariable(name.toLocal8Bit().constData());
+      const QString value = name.isEmpty() ? QString() : platform::EnvironmentValue(name);
       if (!value.isEmpty()) {
         text.replace(token, value, Qt::CaseInsensitive);
         // Go on behind the value just put in, so that it is never read as a token.

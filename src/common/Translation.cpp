@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "platform/SystemInfo.h"
+#include "platform/Environment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +22,7 @@ QSet<QByteArray> g_boundDomains;
 }  // namespace
 
 QString LocaleFolder() {
-  const QString configured = qEnvironmentVariable("STOWLINE_LOCALEDIR");
+  const QString configured = platform::EnvironmentValue(QStringLiteral("STOWLINE_LOCALEDIR"));
   if (!configured.isEmpty()) return configured;
   // Installed: <prefix>/bin/prog and <prefix>/share/locale; the build tree has the same shape.
   const QString beside =

@@ -3,6 +3,7 @@
 #include "common/Translation.h"
 #include "devices/ContentTypes.h"
 #include "platform/ErrorCodes.h"
+#include "platform/Environment.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,7 +27,7 @@ HResult ErrnoResult(int error) { return HResultFromWin32(platform::SystemErrorFr
 bool IsMtpMount(const QString& folder) { return QFileInfo(folder).fileName().startsWith(u"mtp:"); }
 
 QStringList RemovableMediaRoots() {
-  const QString user = qEnvironmentVariable("USER");
+  const QString user = platform::EnvironmentValue(QStringLiteral("USER"));
   if (user.isEmpty()) return {};
   return {QStringLiteral("/media/") + user, QStringLiteral("/run/media/") + user};
 }
@@ -194,13 +195,14 @@ private:
 
 QStringList DeviceFolders() {
   QStringList folders;
-  if (qEnvironmentVariableIsSet("DEVSTOW_DEVICES")) {
-    for (const QString& folder : qEnvironmentVariable("DEVSTOW_DEVICES").split(u':', Qt::SkipEmptyParts))
+  const QString listed = QStringLiteral("DEVSTOW_DEVICES");
+  if (platform::EnvironmentHas(listed)) {
+    for (const QString& folder : platform::EnvironmentValue(listed).split(u':', Qt::SkipEmptyParts))
       if (QFileInfo(folder).isDir()) folders.append(CleanFolder(folder));
     folders.removeDuplicates();
     return folders;
   }
-  QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  QString runtime = platform::RuntimeFolder();
   if (runtime.isEmpty()) runtime = QStringLiteral("/run/user/") + QString::number(::getuid());
   const QDir gvfs(runtime + QStringLiteral("/gvfs"));
   for (const QString& name : gvfs.entryList({QStringLiteral("mtp:*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))

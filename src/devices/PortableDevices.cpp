@@ -73,46 +73,37 @@ QDateTime TPortableDeviceObject::ReadDate(TPropertyKey key, int attempts) const 
   return platform::Now();
 }
 
+namespace {
+
+// The value in slot, read into it first when it is empty.
+template <typename T, typename Read>
+const T& Cached(std::optional<T>& slot, Read read) {
+  if (!slot) slot = read();
+  return *slot;
+}
+
+}  // namespace
+
 QString TPortableDeviceObject::ParentID() {
-  if (!m_parentIdRead) {
-    m_parentId = ReadString(pkParentID);
-    m_parentIdRead = true;
-  }
-  return m_parentId;
+  return Cached(m_parentId, [this] { return ReadString(pkParentID); });
 }
 
 QString TPortableDeviceObject::ObjectName() {
-  if (!m_objectNameRead) {
-    m_objectName = ReadString(pkName);
-    m_objectNameRead = true;
-  }
-  return m_objectName;
+  return Cached(m_objectName, [this] { return ReadString(pkName); });
 }
 
 QString TPortableDeviceObject::OriginalName() {
-  if (!m_originalNameRead) {
-    m_originalName = ReadString(pkOriginalFileName);
-    m_originalNameRead = true;
-  }
-  return m_originalName;
+  return Cached(m_originalName, [this] { return ReadString(pkOriginalFileName); });
 }
 
 QUuid TPortableDeviceObject::ContentGuid() {
-  if (!m_contentTypeRead) {
-    m_contentType = ReadGuid(pkContentType);
-    m_contentTypeRead = true;
-  }
-  return m_contentType;
+  return Cached(m_contentType, [this] { return ReadGuid(pkContentType); });
 }
 
 TContentType TPortableDeviceObject::ContentType() { return ContentTypeFromGuid(ContentGuid()); }
 
 QUuid TPortableDeviceObject::ObjectFormat() {
-  if (!m_objectFormatRead) {
-    m_objectFormat = ReadGuid(pkFormat);
-    m_objectFormatRead = true;
-  }
-  return m_objectFormat;
+  return Cached(m_objectFormat, [this] { return ReadGuid(pkFormat); });
 }
 
 TObjectType TPortableDeviceObject::ObjectType() {
@@ -345,28 +336,30 @@ TPortableDevice::~TPortableDevice() {
   if (m_connection) m_connection->Close();
 }
 
-QString TPortableDevice::DeviceName() const {
+namespace {
+
+// A text the device manager gives about a device; a failure raises with the call's name.
+QString ManagerText(TDeviceBackend& backend, const QString& deviceId,
+                    HResult (TDeviceBackend::*get)(const QString&, QString*), const char* call) {
   QString text;
-  const HResult result = m_manager->Backend().GetDeviceFriendlyName(m_deviceId, &text);
+  const HResult result = (backend.*get)(deviceId, &text);
   if (Failed(result))
-    throw EComError(QStringLiteral("TPortableDevice.GetDeviceName:IDeviceManager.GetDeviceFriendlyName"), result);
+    throw EComError(QStringLiteral("TPortableDevice.GetDeviceName:IDeviceManager.") + QLatin1String(call), result);
   return text;
+}
+
+}  // namespace
+
+QString TPortableDevice::DeviceName() const {
+  return ManagerText(m_manager->Backend(), m_deviceId, &TDeviceBackend::GetDeviceFriendlyName, "GetDeviceFriendlyName");
 }
 
 QString TPortableDevice::Manufacturer() const {
-  QString text;
-  const HResult result = m_manager->Backend().GetDeviceManufacturer(m_deviceId, &text);
-  if (Failed(result))
-    throw EComError(QStringLiteral("TPortableDevice.GetDeviceName:IDeviceManager.GetDeviceManufacturer"), result);
-  return text;
+  return ManagerText(m_manager->Backend(), m_deviceId, &TDeviceBackend::GetDeviceManufacturer, "GetDeviceManufacturer");
 }
 
 QString TPortableDevice::Description() const {
-  QString text;
-  const HResult result = m_manager->Backend().GetDeviceDescription(m_deviceId, &text);
-  if (Failed(result))
-    throw EComError(QStringLiteral("TPortableDevice.GetDeviceName:IDeviceManager.GetDeviceDescription"), result);
-  return text;
+  return ManagerText(m_manager->Backend(), m_deviceId, &TDeviceBackend::GetDeviceDescription, "GetDeviceDescription");
 }
 
 QString TPortableDevice::Model() const { return m_deviceObject->ReadString(pkModel); }

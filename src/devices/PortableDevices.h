@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sl {
@@ -116,10 +117,9 @@ private:
   int m_index;
   int m_parentIndex;
   int m_level;
-  QString m_parentId, m_objectName, m_originalName;
-  bool m_parentIdRead = false, m_objectNameRead = false, m_originalNameRead = false;
-  QUuid m_contentType, m_objectFormat;
-  bool m_contentTypeRead = false, m_objectFormatRead = false;
+  // Read from the device on first use.
+  std::optional<QString> m_parentId, m_objectName, m_originalName;
+  std::optional<QUuid> m_contentType, m_objectFormat;
   std::vector<int> m_children;
 };
 

@@ -3,6 +3,7 @@
 #include "common/IniFileUtils.h"
 #include "common/InitProg.h"
 #include "common/Translation.h"
+#include "devstow/DevstowTexts.h"
 
 #include <QTimeZone>
 
@@ -76,10 +77,10 @@ bool TDevstowConfig::CompressFile(const QString& fileName) const {
 }
 
 void ReadFilter(const sl::TUnicodeIniFile& ini, sl::TTextFilter& filter) {
-  filter.SetRegular(ini.ReadBool(kSectFilter, QStringLiteral("Regular"), false));
-  const int mode = ini.ReadInteger(kSectFilter, QStringLiteral("FilterMode"), sl::fmOff);
+  filter.SetRegular(ini.ReadBool(kSectFilter, kKeyRegular, false));
+  const int mode = ini.ReadInteger(kSectFilter, kKeyFilterMode, sl::fmOff);
   filter.SetMode(mode >= sl::fmOff && mode <= sl::fmExclude ? sl::TFilterMode(mode) : sl::fmOff);
-  QString text = ini.ReadString(kSectFilter, QStringLiteral("Filter"), filter.MatchAll());
+  QString text = ini.ReadString(kSectFilter, kKeyFilter, filter.MatchAll());
   if (text == QLatin1String("*.*")) text = filter.MatchAll();
   try {
     filter.SetFilter(text);
@@ -94,9 +95,9 @@ void ReadFilter(const sl::TUnicodeIniFile& ini, sl::TTextFilter& filter) {
 }
 
 void WriteFilter(sl::TUnicodeIniFile& ini, const sl::TTextFilter& filter) {
-  ini.WriteBool(kSectFilter, QStringLiteral("Regular"), filter.Regular());
-  ini.WriteInteger(kSectFilter, QStringLiteral("FilterMode"), filter.Mode());
-  ini.WriteString(kSectFilter, QStringLiteral("Filter"), filter.Filter());
+  ini.WriteBool(kSectFilter, kKeyRegular, filter.Regular());
+  ini.WriteInteger(kSectFilter, kKeyFilterMode, filter.Mode());
+  ini.WriteString(kSectFilter, kKeyFilter, filter.Filter());
 }
 
 QString DateText(const QDate& date) { return date.toString(sl::ProgramInfo().LocaleFormats.DateFormat); }
@@ -122,12 +123,12 @@ QTime ParseDayTimeText(const QString& text) {
 }
 
 void ReadTimeSlot(const sl::TUnicodeIniFile& ini, TTimePeriod& period) {
-  const int days = ini.ReadInteger(kSectTimeSlot, QStringLiteral("Days"), period.Days);
+  const int days = ini.ReadInteger(kSectTimeSlot, kKeyDays, period.Days);
   period.Days = std::clamp(days, 1, 9999);
-  const int mode = ini.ReadInteger(kSectTimeSlot, QStringLiteral("TimeMode"), period.Mode);
+  const int mode = ini.ReadInteger(kSectTimeSlot, kKeyTimeMode, period.Mode);
   period.Mode = mode < tmAll || mode > tmOlder ? tmAll : mode;
   bool failed = false;
-  const QString dayTime = ini.ReadString(kSectTimeSlot, QStringLiteral("DayTime"));
+  const QString dayTime = ini.ReadString(kSectTimeSlot, kKeyDayTime);
   if (!dayTime.isEmpty()) {
     const QTime time = ParseDayTimeText(dayTime);
     if (time.isValid())
@@ -135,8 +136,7 @@ void ReadTimeSlot(const sl::TUnicodeIniFile& ini, TTimePeriod& period) {
     else
       failed = true;
   }
-  for (const auto& [key, date] :
-       {std::pair{QStringLiteral("DateFrom"), &period.Dat1}, std::pair{QStringLiteral("DateTo"), &period.Dat2}}) {
+  for (const auto& [key, date] : {std::pair{kKeyDateFrom, &period.Dat1}, std::pair{kKeyDateTo, &period.Dat2}}) {
     const QString text = ini.ReadString(kSectTimeSlot, key);
     if (text.isEmpty()) continue;
     const QDate parsed = ParseDateText(text);
@@ -149,20 +149,20 @@ void ReadTimeSlot(const sl::TUnicodeIniFile& ini, TTimePeriod& period) {
 }
 
 void WriteTimeSlot(sl::TUnicodeIniFile& ini, const TTimePeriod& period) {
-  ini.WriteInteger(kSectTimeSlot, QStringLiteral("TimeMode"), period.Mode);
-  ini.WriteInteger(kSectTimeSlot, QStringLiteral("Days"), period.Days);
-  ini.WriteString(kSectTimeSlot, QStringLiteral("DayTime"), DayTimeText(period.DayTime));
-  ini.WriteString(kSectTimeSlot, QStringLiteral("DateFrom"), DateText(period.Dat1));
-  ini.WriteString(kSectTimeSlot, QStringLiteral("DateTo"), DateText(period.Dat2));
+  ini.WriteInteger(kSectTimeSlot, kKeyTimeMode, period.Mode);
+  ini.WriteInteger(kSectTimeSlot, kKeyDays, period.Days);
+  ini.WriteString(kSectTimeSlot, kKeyDayTime, DayTimeText(period.DayTime));
+  ini.WriteString(kSectTimeSlot, kKeyDateFrom, DateText(period.Dat1));
+  ini.WriteString(kSectTimeSlot, kKeyDateTo, DateText(period.Dat2));
 }
 
 void ReadCopyOptions(const sl::TUnicodeIniFile& ini, TDevstowConfig& config) {
-  const int overwrite = ini.ReadInteger(kSectConfig, QStringLiteral("Overwrite"), config.Overwrite);
+  const int overwrite = ini.ReadInteger(kSectConfig, kKeyOverwrite, config.Overwrite);
   config.Overwrite = overwrite < omOlder || overwrite > omNone ? omOlder : overwrite;
-  config.ArchBit = ini.ReadBool(kSectConfig, QStringLiteral("ArchBit"), config.ArchBit);
-  config.Compress = ini.ReadBool(kSectConfig, QStringLiteral("Compress"), config.Compress);
-  config.CompressAsZip = config.Compress && ini.ReadBool(kSectConfig, QStringLiteral("CompressAsZip"), false);
-  const QString types = ini.ReadString(kSectConfig, QStringLiteral("NoCompTypes")).trimmed();
+  config.ArchBit = ini.ReadBool(kSectConfig, kKeyArchBit, config.ArchBit);
+  config.Compress = ini.ReadBool(kSectConfig, kKeyCompress, config.Compress);
+  config.CompressAsZip = config.Compress && ini.ReadBool(kSectConfig, kKeyCompressAsZip, false);
+  const QString types = ini.ReadString(kSectConfig, kKeyNoCompTypes).trimmed();
   if (types == QLatin1String("#"))
     config.NoCompTypes.clear();
   else if (!types.isEmpty())
@@ -170,11 +170,16 @@ void ReadCopyOptions(const sl::TUnicodeIniFile& ini, TDevstowConfig& config) {
 }
 
 void WriteCopyOptions(sl::TUnicodeIniFile& ini, const TDevstowConfig& config) {
-  ini.WriteInteger(kSectConfig, QStringLiteral("Overwrite"), config.Overwrite);
-  ini.WriteBool(kSectConfig, QStringLiteral("ArchBit"), config.ArchBit);
-  ini.WriteBool(kSectConfig, QStringLiteral("Compress"), config.Compress);
-  ini.WriteBool(kSectConfig, QStringLiteral("CompressAsZip"), config.Compress && config.CompressAsZip);
-  ini.WriteString(kSectConfig, QStringLiteral("NoCompTypes"), NoCompTypesText(config.NoCompTypes));
+  ini.WriteInteger(kSectConfig, kKeyOverwrite, config.Overwrite);
+  ini.WriteBool(kSectConfig, kKeyArchBit, config.ArchBit);
+  ini.WriteBool(kSectConfig, kKeyCompress, config.Compress);
+  ini.WriteBool(kSectConfig, kKeyCompressAsZip, config.Compress && config.CompressAsZip);
+  ini.WriteString(kSectConfig, kKeyNoCompTypes, NoCompTypesText(config.NoCompTypes));
+}
+
+void WriteProgramStamp(sl::TUnicodeIniFile& ini) {
+  ini.WriteProgramInfo(kKeyProgram, kProgramName);
+  ini.WriteProgramInfo(kKeyVersion, VersionNumber());
 }
 
 QDateTime DeviceTimeToUtc(const QDateTime& localTime) {

@@ -3,6 +3,7 @@
 // keeps and a device task file stores), its defaults, both file formats and the time-slot
 // test.
 #include "common/TextFilter.h"
+#include "devstow/DevstowKeys.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -47,12 +48,6 @@ enum TEditStatus { esNew, esChanged, esSaved };
 
 inline constexpr int kMaxHistory = 15;
 
-// Sections and file names.
-inline const QString kSectConfig = QStringLiteral("Config");
-inline const QString kSectFilter = QStringLiteral("FileFilter");
-inline const QString kSectTimeSlot = QStringLiteral("TimeSlot");
-inline const QString kSectDestination = QStringLiteral("Destination");
-inline const QString kSectDirectories = QStringLiteral("Directories");
 inline const QString kTaskExtension = QStringLiteral("dbj");
 
 // "7z,ace,...,zipx" as a sorted list.
@@ -91,6 +86,8 @@ void WriteTimeSlot(sl::TUnicodeIniFile& ini, const TTimePeriod& period);
 // ("#" empty; missing or empty keeps the list).
 void ReadCopyOptions(const sl::TUnicodeIniFile& ini, TDevstowConfig& config);
 void WriteCopyOptions(sl::TUnicodeIniFile& ini, const TDevstowConfig& config);
+// The program's name and version, which the settings and the task files both carry.
+void WriteProgramStamp(sl::TUnicodeIniFile& ini);
 
 // Date and time texts of the time slot, in the user's locale formats.
 QString DateText(const QDate& date);

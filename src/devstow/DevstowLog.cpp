@@ -11,18 +11,26 @@ void TDevstowLog::Clear() {
   if (m_watcher.Cleared) m_watcher.Cleared();
 }
 
-void TDevstowLog::Add(int level, const QString& text) {
-  const QString line = QString(level, u' ') + text;
+namespace {
+
+QString Indented(TLogLevel level, const QString& text) { return QString(int(level), u' ') + text; }
+
+}  // namespace
+
+void TDevstowLog::Add(TLogLevel level, const QString& text) {
+  const QString line = Indented(level, text);
   m_lines.append(line);
   if (m_watcher.Added) m_watcher.Added(line);
 }
 
-void TDevstowLog::ReplaceLast(int level, const QString& text) {
+void TDevstowLog::AddError(const QString& text) { Add(llTop, QStringLiteral("  *** ") + text); }
+
+void TDevstowLog::ReplaceLast(TLogLevel level, const QString& text) {
   if (m_lines.isEmpty()) {
     Add(level, text);
     return;
   }
-  m_lines.last() = QString(level, u' ') + text;
+  m_lines.last() = Indented(level, text);
   if (m_watcher.LastReplaced) m_watcher.LastReplaced(m_lines.last());
 }
 

@@ -1,12 +1,19 @@
 #pragma once
-// The progress log: lines of blanks (level 0, 2 or 4) and text. The last line can be
-// rewritten (the object counter while a device is read). Watchers see every change.
+// The progress log: lines of text indented by their level. The last line can be rewritten
+// (the object counter while a device is read). Watchers see every change.
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 namespace devstow {
+
+// How far a log line is indented: the value is its count of blanks.
+enum TLogLevel {
+  llTop = 0,     // headings, run lines and errors
+  llFolder = 2,  // steps of a device, folders of the copy run
+  llFile = 4,    // counts and files
+};
 
 class TDevstowLog {
 public:
@@ -19,9 +26,11 @@ public:
   void SetWatcher(TWatcher watcher) { m_watcher = std::move(watcher); }
 
   void Clear();
-  void Add(int level, const QString& text);
+  void Add(TLogLevel level, const QString& text);
+  // An error line: "  *** " and the text.
+  void AddError(const QString& text);
   // Rewrites the last line (adds one when the log is empty).
-  void ReplaceLast(int level, const QString& text);
+  void ReplaceLast(TLogLevel level, const QString& text);
 
   const QStringList& Lines() const { return m_lines; }
   QString Text() const;  // lines joined with "\n", with a final line end

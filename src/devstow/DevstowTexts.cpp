@@ -1,5 +1,7 @@
 #include "devstow/DevstowTexts.h"
 
+#include "BuildInfo.h"
+#include "common/InitProg.h"
 #include "common/PlaceHolders.h"
 #include "common/SlUtils.h"
 #include "common/Translation.h"
@@ -11,6 +13,25 @@
 #include <QLocale>
 
 namespace devstow {
+
+QString VersionNumber() {
+  const QString version = sl::ProgramInfo().VersionInfo.Version;
+  return version.isEmpty() ? QStringLiteral(SL_VERSION_TEXT) : version;
+}
+
+QString ProgramTitle() {
+  const QString name = sl::ProgramInfo().VersionInfo.InternalName;
+  return name.isEmpty() ? kProgramName : name;
+}
+
+QString HeadingLine() { return ProgramTitle() + sl::BitnessText() + QStringLiteral(" (") + VersionNumber() + u')'; }
+
+QString DurationText(qint64 seconds) {
+  return QStringLiteral("%1:%2:%3")
+      .arg(seconds / 3600, 2, 10, QChar(u'0'))
+      .arg((seconds / 60) % 60, 2, 10, QChar(u'0'))
+      .arg(seconds % 60, 2, 10, QChar(u'0'));
+}
 
 TDevstowCommandLine ParseDevstowCommandLine(const QStringList& arguments, const QString& taskFolder) {
   TDevstowCommandLine result;

@@ -7,6 +7,17 @@
 
 namespace devstow {
 
+inline const QString kProgramName = QStringLiteral("devstow");
+
+// The version of the program information, else the build's.
+QString VersionNumber();
+// "devstow - 64-bit (1.2.0.0)": the first line of an unattended run's log.
+QString HeadingLine();
+// The program's internal name, "devstow" without one.
+QString ProgramTitle();
+// A run's length as "hh:mm:ss".
+QString DurationText(qint64 seconds);
+
 struct TDevstowCommandLine {
   QString TaskFile;  // absolute, with extension; empty when none was given
   bool Dark = false;

@@ -54,9 +54,9 @@ int RunHeadless(const QStringList& arguments) {
   core.Log().SetWatcher(
       {[&](const QString& line) { printer.Added(line); }, [&](const QString& line) { printer.Replaced(line); }, {}});
   // Questions and messages belong in the run's log too.
-  messages.SetLogSink([&](const QString& line) { core.Log().Add(0, QStringLiteral("  *** ") + line); });
+  messages.SetLogSink([&](const QString& line) { core.Log().AddError(line); });
   core.ReadCommandLine(arguments);
-  core.ReadSettings();
+  core.Settings().Read();
 
   const TDevstowCommandLine commandLine = core.CommandLine();
   if (!commandLine.Force || commandLine.TaskFile.isEmpty()) {
@@ -74,12 +74,12 @@ int RunHeadless(const QStringList& arguments) {
   try {
     status = core.RunTimer();
   } catch (const std::exception& e) {
-    core.Log().Add(0, QStringLiteral("  *** ") + QString::fromUtf8(e.what()));
+    core.Log().AddError(QString::fromUtf8(e.what()));
     status = rsNotLoaded;
   }
   if (status == rsNotLoaded) core.SaveLogFile();  // tells a scheduled run why nothing happened
   try {
-    core.WriteSettings();
+    core.Settings().Write();
   } catch (const sl::ESlError& e) {
     messages.ErrorMsg(e.Message());
   }

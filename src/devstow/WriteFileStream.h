@@ -8,13 +8,9 @@
 namespace devstow {
 
 // A destination write failed; carries the system error code.
-class EWriteFileStreamError : public sl::ESlError {
+class EWriteFileStreamError : public sl::ECodedError {
 public:
   explicit EWriteFileStreamError(std::uint32_t errorCode);
-  std::uint32_t ErrorCode() const { return m_code; }
-
-private:
-  std::uint32_t m_code;
 };
 
 // Extra creation flags (their Windows values, so task settings stay portable).

@@ -22,14 +22,13 @@ constexpr int kPollIntervalMs = 100;
 constexpr int kEngineNotStarted = 7;
 constexpr int kEngineStatusUnreadable = 8;
 
-// Fills the first "%s" of a translated pattern; the argument is never scanned again.
+}  // namespace
+
 QString FillIn(const QString& pattern, const QString& argument) {
   const qsizetype at = pattern.indexOf(QStringLiteral("%s"));
   if (at < 0) return pattern + u' ' + argument;
   return pattern.left(at) + argument + pattern.mid(at + 2);
 }
-
-}  // namespace
 
 QString EngineIniName() { return QStringLiteral("Stowline.ini"); }
 

@@ -13,14 +13,10 @@ namespace sl {
 
 class UserMessages;
 
-// A process could not be started; Message() is the system's text for Code().
-class EProcessError : public ESlError {
+// A process could not be started; Message() is the system's text for ErrorCode().
+class EProcessError : public ECodedError {
 public:
-  EProcessError(QString message, std::uint32_t code) : ESlError(std::move(message)), m_code(code) {}
-  std::uint32_t Code() const { return m_code; }
-
-private:
-  std::uint32_t m_code;
+  using ECodedError::ECodedError;
 };
 
 // An exit status with this bit carries the engine's own exit code in its low eight bits;
@@ -42,6 +38,10 @@ QString OptionValueText(const QString& name, qint64 value);
 
 // Text for an engine exit code (1..6; anything else is "Unexpected error").
 QString EngineErrorText(int code);
+
+// Fills the first "%s" of a translated message pattern (appends the argument after a blank
+// when there is none); the argument is never scanned again.
+QString FillIn(const QString& pattern, const QString& argument);
 
 // Process handle of StartProcess.
 using TProcessHandle = qint64;

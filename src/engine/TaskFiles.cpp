@@ -161,6 +161,39 @@ void ReadMailSection(const TUnicodeIniFile& file, const QString& section, TMailD
   mailData.Attachments = attachments.join(u',');
 }
 
+namespace {
+
+// One source folder of a backup task ("DirNNN").
+struct TTaskFolder {
+  bool Enabled;
+  QString Source;
+  int FilterMode;  // 0 none; the filter is written only with a mode
+  QString Filter;
+  QString Exclude;
+  QString DirFilter;
+};
+
+void WriteTaskFolder(TUnicodeIniFile& ini, const QString& section, const TTaskFolder& folder) {
+  ini.WriteBool(section, QStringLiteral("Enabled"), folder.Enabled);
+  ini.WriteString(section, QStringLiteral("Source"), folder.Source);
+  ini.WriteString(section, QStringLiteral("Volume"), QString());
+  ini.WriteBool(section, QStringLiteral("Regular"), false);
+  ini.WriteInteger(section, QStringLiteral("FilterMode"), folder.FilterMode);
+  if (folder.FilterMode != 0) ini.WriteString(section, QStringLiteral("Filter"), folder.Filter);
+  ini.WriteBool(section, QStringLiteral("ExtRegular"), false);
+  ini.WriteInteger(section, QStringLiteral("ExtFilterMode"), 0);
+  ini.WriteString(section, QStringLiteral("ExtFilter"), QStringLiteral("*"));
+  ini.WriteInteger(section, QStringLiteral("Attributes"), 0);
+  ini.WriteInteger(section, QStringLiteral("SyncCount"), 0);
+  ini.WriteInteger(section, QStringLiteral("BackupMode"), 1);
+  ini.WriteString(section, QStringLiteral("Exclude"), folder.Exclude);
+  ini.WriteString(section, QStringLiteral("DirFilter"), folder.DirFilter);
+  ini.WriteBool(section, QStringLiteral("IncludeDirs"), false);
+  ini.WriteInteger(section, QStringLiteral("SubCount"), 0);
+}
+
+}  // namespace
+
 bool WriteMailBackupTask(const QString& fileName, bool forced, TMailBackupOptions& options) {
   if (ExistsUnreadable(fileName)) return false;
   TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(fileName, false);
@@ -210,40 +243,15 @@ bool WriteMailBackupTask(const QString& fileName, bool forced, TMailBackupOption
   ini.WriteInteger(kGlobal, QStringLiteral("DirCount"), 2);
 
   const QString profileDir = WithoutTrailingDelimiter(options.MailDir);
-  // The profile folder.
-  ini.WriteBool(kDir000, QStringLiteral("Enabled"), true);
-  ini.WriteString(kDir000, QStringLiteral("Source"), profileDir);
-  ini.WriteString(kDir000, QStringLiteral("Volume"), QString());
-  ini.WriteBool(kDir000, QStringLiteral("Regular"), false);
-  ini.WriteInteger(kDir000, QStringLiteral("FilterMode"), 2);
-  ini.WriteString(kDir000, QStringLiteral("Filter"), QString(options.ExcludedFiles).replace(u',', u'|'));
-  ini.WriteBool(kDir000, QStringLiteral("ExtRegular"), false);
-  ini.WriteInteger(kDir000, QStringLiteral("ExtFilterMode"), 0);
-  ini.WriteString(kDir000, QStringLiteral("ExtFilter"), QStringLiteral("*"));
-  ini.WriteInteger(kDir000, QStringLiteral("Attributes"), 0);
-  ini.WriteInteger(kDir000, QStringLiteral("SyncCount"), 0);
-  ini.WriteInteger(kDir000, QStringLiteral("BackupMode"), 1);
-  ini.WriteString(kDir000, QStringLiteral("Exclude"), options.ExcludedTypes);
-  ini.WriteString(kDir000, QStringLiteral("DirFilter"), masks.join(u','));
-  ini.WriteBool(kDir000, QStringLiteral("IncludeDirs"), false);
-  ini.WriteInteger(kDir000, QStringLiteral("SubCount"), 0);
+  // The profile folder, without the excluded files.
+  WriteTaskFolder(ini, kDir000,
+                  {true, profileDir, 2, QString(options.ExcludedFiles).replace(u',', u'|'), options.ExcludedTypes,
+                   masks.join(u',')});
   // The calendar data.
-  ini.WriteBool(kDir001, QStringLiteral("Enabled"), options.BackupCalendar);
-  ini.WriteString(kDir001, QStringLiteral("Source"),
-                  (profileDir == QStringLiteral("/") ? QString() : profileDir) + QStringLiteral("/calendar-data"));
-  ini.WriteString(kDir001, QStringLiteral("Volume"), QString());
-  ini.WriteBool(kDir001, QStringLiteral("Regular"), false);
-  ini.WriteInteger(kDir001, QStringLiteral("FilterMode"), 0);
-  ini.WriteBool(kDir001, QStringLiteral("ExtRegular"), false);
-  ini.WriteInteger(kDir001, QStringLiteral("ExtFilterMode"), 0);
-  ini.WriteString(kDir001, QStringLiteral("ExtFilter"), QStringLiteral("*"));
-  ini.WriteInteger(kDir001, QStringLiteral("Attributes"), 0);
-  ini.WriteInteger(kDir001, QStringLiteral("SyncCount"), 0);
-  ini.WriteInteger(kDir001, QStringLiteral("BackupMode"), 1);
-  ini.WriteString(kDir001, QStringLiteral("Exclude"), QString());
-  ini.WriteString(kDir001, QStringLiteral("DirFilter"), QStringLiteral("backup"));
-  ini.WriteBool(kDir001, QStringLiteral("IncludeDirs"), false);
-  ini.WriteInteger(kDir001, QStringLiteral("SubCount"), 0);
+  WriteTaskFolder(ini, kDir001,
+                  {options.BackupCalendar,
+                   (profileDir == QStringLiteral("/") ? QString() : profileDir) + QStringLiteral("/calendar-data"), 0,
+                   QString(), QString(), QStringLiteral("backup")});
 
   if (!Save(ini)) return false;
   options.Changed = false;

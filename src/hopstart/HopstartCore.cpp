@@ -28,11 +28,6 @@ namespace {
 
 QString Tr(const char* text) { return SL_TR("hopstart", text); }
 
-QString FillIn(QString pattern, const QString& argument) {
-  const qsizetype at = pattern.indexOf(QStringLiteral("%s"));
-  return at < 0 ? pattern + u' ' + argument : pattern.replace(at, 2, argument);
-}
-
 // Problems nobody would see otherwise: the run has no window and its log may be the thing
 // that failed.
 void StandardErrorLine(const QString& text) {
@@ -85,7 +80,7 @@ bool THopstartCore::SaveSettings() {
 
 bool THopstartCore::CheckForce() {
   if (m_enginePath.isEmpty()) {
-    m_messages.ErrorMsg(FillIn(Tr("\"%s\" not found on this system!"), platform::EngineExecutableName()));
+    m_messages.ErrorMsg(sl::FillIn(Tr("\"%s\" not found on this system!"), platform::EngineExecutableName()));
     m_runStatus = rsNoEngine;
     return m_line.Force;
   }
@@ -178,7 +173,7 @@ bool THopstartCore::RunNamedGroups() {
 void THopstartCore::WriteOwnLog() {
   const QString problem = AppendToLogFile(m_paths.LogName, m_log.Lines());
   if (!problem.isEmpty())
-    StandardErrorLine(FillIn(Tr("The log file \"%s\" could not be written:"), m_paths.LogName) + u' ' + problem);
+    StandardErrorLine(sl::FillIn(Tr("The log file \"%s\" could not be written:"), m_paths.LogName) + u' ' + problem);
 }
 
 void THopstartCore::SendErrorMail() {
@@ -216,7 +211,7 @@ void THopstartCore::EditTask(int groupIndex, int taskIndex) {
   std::optional<QString> password = group.Pwd;
   if (group.Pwd.isEmpty()) {
     QString question = Tr("Enter the password for user \"%s\"\nto start the backup task \"%s\"");
-    question = FillIn(FillIn(question, group.User), QFileInfo(task).fileName());
+    question = sl::FillIn(sl::FillIn(question, group.User), QFileInfo(task).fileName());
     password = m_messages.PasswordPrompt(Caption(), question);
     if (!password) return;
   }
@@ -231,7 +226,7 @@ bool THopstartCore::StartApplication(const QString& userField, const QString& pa
   const platform::ProcessStart started = platform::logon().Start(platform::SplitAccount(userField), secret, command);
   platform::WipeSecret(secret);
   if (started.error != 0) {
-    m_messages.ErrorMsg(FillIn(Tr("Error starting application: %s"), sl::SystemErrorText(started.error)));
+    m_messages.ErrorMsg(sl::FillIn(Tr("Error starting application: %s"), sl::SystemErrorText(started.error)));
     return false;
   }
   m_started->Watch(started.pid);

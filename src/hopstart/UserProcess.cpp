@@ -11,12 +11,6 @@ namespace {
 
 constexpr int kPollMs = 100;
 
-QString FillIn(const QString& pattern, const QString& argument) {
-  const qsizetype at = pattern.indexOf(QStringLiteral("%s"));
-  if (at < 0) return pattern + u' ' + argument;
-  return pattern.left(at) + argument + pattern.mid(at + 2);
-}
-
 }  // namespace
 
 sl::TProcessHandle StartProcessAsUser(const QString& userField, const QString& password, const QString& commandLine) {
@@ -36,13 +30,13 @@ TEngineResult ResultOfStatus(std::uint32_t status) {
   if (status == 0) return {};
   if (status & sl::kEngineExitFlag) {
     const int code = static_cast<int>(status & 0xFF);
-    return {code, FillIn(UnitsTr("Error reported by Stowline: %s"), sl::EngineErrorText(code) + u'!')};
+    return {code, sl::FillIn(UnitsTr("Error reported by Stowline: %s"), sl::EngineErrorText(code) + u'!')};
   }
-  return {kResultUnreadable, FillIn(UnitsTr("Error on executing Stowline: %s"), sl::SystemErrorText(status))};
+  return {kResultUnreadable, sl::FillIn(UnitsTr("Error on executing Stowline: %s"), sl::SystemErrorText(status))};
 }
 
 TEngineResult StartFailure(const sl::EProcessError& error) {
-  return {kResultNotStarted, FillIn(UnitsTr("Error on starting Stowline: %s"), error.Message())};
+  return {kResultNotStarted, sl::FillIn(UnitsTr("Error on starting Stowline: %s"), error.Message())};
 }
 
 TEngineResult RunAsUser(const QString& userField, const QString& password, const QString& commandLine,

@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/Translation.h"
+#include "platform/Clock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -270,7 +271,7 @@ TPart BodyPart(const TMessageContent& content) {
 }
 
 QByteArray DateText(const QDateTime& when) {
-  const QDateTime date = when.isValid() ? when : QDateTime::currentDateTime();
+  const QDateTime date = when.isValid() ? when : platform::Now();
   const int offset = date.offsetFromUtc() / 60;
   const QString zone = QStringLiteral("%1%2%3")
                            .arg(QChar(offset < 0 ? u'-' : u'+'))

@@ -106,6 +106,16 @@ void TSmtpConnection::Idle() {
   if (m_idle) m_idle();
 }
 
+bool TSmtpConnection::WaitForSsl(int sslError, const QString& timeoutText) {
+  if (sslError == SSL_ERROR_WANT_READ)
+    WaitFor(POLLIN, m_readTimeout, timeoutText);
+  else if (sslError == SSL_ERROR_WANT_WRITE)
+    WaitFor(POLLOUT, m_readTimeout, timeoutText);
+  else
+    return false;
+  return true;
+}
+
 void TSmtpConnection::WaitFor(short events, int timeoutMs, const QString& timeoutText) {
   QElapsedTimer timer;
   timer.start();
@@ -199,12 +209,7 @@ void TSmtpConnection::StartTls(const TTlsFiles& files) {
     ERR_clear_error();
     const int result = SSL_connect(m_ssl);
     if (result == 1) break;
-    const int error = SSL_get_error(m_ssl, result);
-    if (error == SSL_ERROR_WANT_READ) {
-      WaitFor(POLLIN, m_readTimeout, UnitsTr("Read timed out."));
-    } else if (error == SSL_ERROR_WANT_WRITE) {
-      WaitFor(POLLOUT, m_readTimeout, UnitsTr("Read timed out."));
-    } else {
+    if (!WaitForSsl(SSL_get_error(m_ssl, result), UnitsTr("Read timed out."))) {
       const long verify = SSL_get_verify_result(m_ssl);
       QString reason = verify != X509_V_OK ? UnitsTr("certificate verification failed: %1")
                                                  .arg(QString::fromLatin1(X509_verify_cert_error_string(verify)))
@@ -245,12 +250,7 @@ void TSmtpConnection::Write(const QByteArray& bytes) {
         done += static_cast<qsizetype>(written);
         continue;
       }
-      const int error = SSL_get_error(m_ssl, result);
-      if (error == SSL_ERROR_WANT_WRITE)
-        WaitFor(POLLOUT, m_readTimeout, UnitsTr("Write timed out."));
-      else if (error == SSL_ERROR_WANT_READ)
-        WaitFor(POLLIN, m_readTimeout, UnitsTr("Write timed out."));
-      else
+      if (!WaitForSsl(SSL_get_error(m_ssl, result), UnitsTr("Write timed out.")))
         throw ESmtpError(UnitsTr("The server closed the connection."));
     } else {
       const ssize_t count = ::send(m_fd, bytes.constData() + done, chunk, MSG_NOSIGNAL);
@@ -274,13 +274,8 @@ qsizetype TSmtpConnection::RawRead(char* buffer, qsizetype size) {
       ERR_clear_error();
       const int result = SSL_read_ex(m_ssl, buffer, static_cast<size_t>(size), &count);
       if (result == 1) return static_cast<qsizetype>(count);
-      const int error = SSL_get_error(m_ssl, result);
-      if (error == SSL_ERROR_WANT_READ)
-        WaitFor(POLLIN, m_readTimeout, UnitsTr("Read timed out."));
-      else if (error == SSL_ERROR_WANT_WRITE)
-        WaitFor(POLLOUT, m_readTimeout, UnitsTr("Read timed out."));
-      else
-        return 0;  // close_notify, a reset or an unexpected end: the stream is over
+      // Otherwise close_notify, a reset or an unexpected end: the stream is over.
+      if (!WaitForSsl(SSL_get_error(m_ssl, result), UnitsTr("Read timed out."))) return 0;
     } else {
       const ssize_t count = ::recv(m_fd, buffer, static_cast<size_t>(size), 0);
       if (count >= 0) return count;

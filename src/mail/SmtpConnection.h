@@ -58,6 +58,9 @@ public:
 
 private:
   void WaitFor(short events, int timeoutMs, const QString& timeoutText);
+  // When TLS must wait for the socket (it may read while writing), waits and returns true;
+  // false for any other error.
+  bool WaitForSsl(int sslError, const QString& timeoutText);
   qsizetype RawRead(char* buffer, qsizetype size);  // 0 at end of stream
   void Idle();
 

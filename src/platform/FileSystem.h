@@ -1,7 +1,9 @@
 #pragma once
-// Volume-wide facts and shell operations on folders: free space, naming rules, the trash.
+// Volume-wide facts and shell operations on folders: free space, naming rules, the trash,
+// deleting a folder tree.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -17,5 +19,18 @@ bool HasWindowsNameRules(const QString& path);
 // Moves a file or folder to the user's trash (the freedesktop trash on POSIX), so that it
 // can be restored; an error code when it cannot be moved.
 std::uint32_t MoveToTrash(const QString& path);
+
+struct DeleteTreeResult {
+  int folders = 0;   // folders removed
+  int files = 0;     // files deleted
+  int failures = 0;  // files or folders that could not go
+};
+
+// Deletes a folder with everything below it: subfolders first, then the files of a folder
+// (made writable first); a folder is removed (made writable first) only when all its
+// contents went. Links are removed, never followed. removeFile deletes one file and returns
+// an error code (the default: RemoveFile).
+DeleteTreeResult DeleteDirectoryTree(const QString& folder,
+                                     const std::function<std::uint32_t(const QString&)>& removeFile = {});
 
 }  // namespace platform

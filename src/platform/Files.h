@@ -42,6 +42,9 @@ std::uint32_t ApplyFileAttributes(const QString& path, std::uint32_t attributes)
 std::uint32_t GetFileMode(const QString& path, std::uint32_t& mode);
 std::uint32_t SetFileMode(const QString& path, std::uint32_t mode);
 
+// Deletes a file, or a symbolic link itself (not what it points to).
+std::uint32_t RemoveFile(const QString& path);
+
 // True when both paths name the same existing file (also through links).
 bool IsSameFile(const QString& first, const QString& second);
 
@@ -72,6 +75,12 @@ struct FileHandleResult {
 FileHandleResult OpenFile(const QString& path, FileOpen access);
 // Creates or truncates a file for reading and writing; permissions from mode (before umask).
 FileHandleResult CreateOrTruncateFile(const QString& path, std::uint32_t mode);
+// Creates a file for reading and writing: with replace an existing file is truncated,
+// without it an existing file is an error. writeThrough lets each write reach the disk
+// before it returns.
+FileHandleResult CreateFileHandle(const QString& path, bool replace, bool writeThrough, std::uint32_t mode = 0666);
+// Tells the system that the file is read or written front to back (more read-ahead).
+void AdviseSequential(int handle);
 // Both transfer everything they can: done is the count moved before an error or the end.
 std::uint32_t ReadFile(int handle, void* buffer, std::int64_t count, std::int64_t& done);
 std::uint32_t WriteFile(int handle, const void* buffer, std::int64_t count, std::int64_t& done);
@@ -79,6 +88,10 @@ std::uint32_t WriteFile(int handle, const void* buffer, std::int64_t count, std:
 std::uint32_t SeekFile(int handle, std::int64_t offset, int origin, std::int64_t& position);
 std::uint32_t FileSize(int handle, std::int64_t& size);
 std::uint32_t TruncateFile(int handle, std::int64_t size);
+// Copies up to count bytes from source's position to destination's inside the kernel.
+// copied is 0 at the source's end, and -1 when the two files cannot be copied that way
+// (nothing was copied then).
+std::uint32_t CopyFileRange(int source, int destination, std::int64_t count, std::int64_t& copied);
 std::uint32_t CloseFile(int handle);
 
 }  // namespace platform

@@ -14,7 +14,7 @@ std::uint32_t StartEngine(const QString& enginePath, const QString& arguments, b
   try {
     handle = sl::StartProcess(commandLine, QString(), platform::StartOptions{!wait});
   } catch (const sl::EProcessError& error) {
-    return error.Code();
+    return error.ErrorCode();
   }
   if (!wait) return 0;
   return sl::WaitForProcess(handle, 0, true, idle);

@@ -1,6 +1,7 @@
 // sltool mail: compose one plain UTF-8 message and send it (or only save it).
 #include "mail/mMailer10.h"
 #include "sltool/Command.h"
+#include "platform/Environment.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -56,16 +57,15 @@ int RunMail(const QStringList& args) {
     const QString name = options.value(QString::fromLatin1(option));
     return name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
   };
-  sl::TmMailer mailer(
-      nullptr, QString(), absolute("--cafile"), absolute("--cert"), absolute("--key"),
-      qEnvironmentVariable(options.value(QStringLiteral("--key-password-env")).toLocal8Bit().constData()));
+  sl::TmMailer mailer(nullptr, QString(), absolute("--cafile"), absolute("--cert"), absolute("--key"),
+                      platform::EnvironmentValue(options.value(QStringLiteral("--key-password-env"))));
   mailer.Host = options.value(QStringLiteral("--host"));
   mailer.Port = static_cast<quint16>(port);
   mailer.SecureTransfer = modes.value(tls);
   mailer.ContentType = sl::ctUtf8;
   mailer.UserId = options.value(QStringLiteral("--user"));
   if (options.contains(QStringLiteral("--password-env")))
-    mailer.Password = qEnvironmentVariable(options.value(QStringLiteral("--password-env")).toLocal8Bit().constData());
+    mailer.Password = platform::EnvironmentValue(options.value(QStringLiteral("--password-env")));
   mailer.From = sl::ParseAddress(options.value(QStringLiteral("--from")));
   mailer.Recipients = sl::ParseAddressList(options.value(QStringLiteral("--to")));
   mailer.Subject = options.value(QStringLiteral("--subject"));

@@ -1,6 +1,6 @@
 #include "common/FileUtils.h"
 
-#include "support/FaultStream.h"
+#include "support/FaultInjectingStream.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 using namespace sl;
-using sltest::FaultStream;
+using sltest::TFaultInjectingStream;
 
 namespace {
 
@@ -159,23 +159,28 @@ TEST(CopyFileKeepTimes, ReportsEachFailureWithNameAndCode) {
 TEST(CopyStreamContents, ReportsReadWriteAndShortWriteFailures) {
   const QByteArray data = Pattern(100);
   {
-    FaultStream source(data);
-    FaultStream destination;
+    TFaultInjectingStream source(data);
+    TFaultInjectingStream destination;
     CopyStreamContents(source, destination, 16, "src", "dst");
     EXPECT_EQ(destination.Written(), data);
   }
+  // Each case makes one side fail after 40 bytes.
+  enum Fault { ReadError, WriteError, ShortWrite };
   struct Case {
-    FaultStream::Fault readFault, writeFault;
+    Fault fault;
     std::uint32_t code;
     const char* message;
   } cases[] = {
-      {FaultStream::Fault::Error, FaultStream::Fault::None, 1117, "Error reading from \"src\""},
-      {FaultStream::Fault::None, FaultStream::Fault::Error, 1117, "Error writing to \"dst\""},
-      {FaultStream::Fault::None, FaultStream::Fault::Short, 112, "Error writing to \"dst\""},
+      {ReadError, 1117, "Error reading from \"src\""},
+      {WriteError, 1117, "Error writing to \"dst\""},
+      {ShortWrite, 112, "Error writing to \"dst\""},
   };
   for (const Case& c : cases) {
-    FaultStream source(data, c.readFault, 40);
-    FaultStream destination({}, c.writeFault, 40);
+    TFaultInjectingStream source(data);
+    TFaultInjectingStream destination;
+    if (c.fault == ReadError) source.FailAfter(40, platform::kErrorIoDevice);
+    if (c.fault == WriteError) destination.FailWriteAfter(40, platform::kErrorIoDevice);
+    if (c.fault == ShortWrite) destination.FillAfter(40);
     try {
       CopyStreamContents(source, destination, 16, "src", "dst");
       ADD_FAILURE() << c.message;

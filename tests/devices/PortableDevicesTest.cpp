@@ -1,6 +1,6 @@
 #include "devices/PortableDevices.h"
 
-#include "support/FakeDeviceBackend.h"
+#include "support/FakePhone.h"
 #include "platform/ErrorCodes.h"
 #include "support/FakeClock.h"
 
@@ -20,18 +20,10 @@ const HResult kAccessDenied = HResultFromWin32(platform::kErrorAccessDenied);
 // of unknown kind:
 //   Internal\DCIM\Camera\IMG_1.jpg
 //   Card\Locked (fails)   Card\Music\<nameless audio>   Card\Music\song.mp3
-struct PhoneFixture {
-  std::shared_ptr<Fake> backend = std::make_shared<Fake>();
-  Fake::TFakeDevice* phone;
-
+struct PhoneFixture : sltest::FakePhone {
   PhoneFixture() {
-    phone = &backend->AddDevice(QStringLiteral("usb#phone"), QStringLiteral("Phone"));
-    backend->AddStorage(*phone, "s1", "Internal");
-    backend->AddFolder(*phone, "s1", "f1", "DCIM");
-    backend->AddFolder(*phone, "f1", "f2", "Camera");
-    backend->AddFile(*phone, "f2", "o1", "IMG_1.jpg", "jpeg bytes",
+    backend->AddFile(*phone, "cam", "o1", "IMG_1.jpg", "jpeg bytes",
                      QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC));
-    backend->AddStorage(*phone, "s2", "Card");
     Fake::TFakeObject& locked = backend->AddFolder(*phone, "s2", "f4", "Locked");
     locked.EnumError = kAccessDenied;
     locked.Children.append("o-hidden");
@@ -128,7 +120,7 @@ TEST(PortableDeviceContentTest, WalksDepthFirstAndRecordsFailingFolders) {
     EXPECT_EQ(index, found.size());
     found.append(id);
   }));
-  EXPECT_EQ(found, QStringList({"DEVICE", "s1", "f1", "f2", "o1", "s2", "f4", "f3", "o9", "o2"}));
+  EXPECT_EQ(found, QStringList({"DEVICE", "s1", "dcim", "cam", "o1", "s2", "f4", "f3", "o9", "o2"}));
   ASSERT_EQ(content->ObjectCount(), 10);
 
   // The failing folder is in the error list; the walk went on to the folder after it.
@@ -178,7 +170,7 @@ TEST(PortableDeviceContentTest, PathLookupIgnoresCaseAndRefusesColonsAndEmptyPar
     const char* path;
     const char* id;  // nullptr: nothing found
   } cases[] = {
-      {"internal\\dcim\\CAMERA", "f2"},
+      {"internal\\dcim\\CAMERA", "cam"},
       {"INTERNAL\\DCIM\\Camera\\img_1.JPG", "o1"},
       {"Card", "s2"},
       {"Card\\Music", "f3"},
@@ -340,7 +332,7 @@ TEST(PortableDeviceObjectTest, FileDataForFilesAndFolders) {
   std::uint32_t error = 0;
   EXPECT_EQ(ReadAll(*data.StreamData.FileStream, &error), "jpeg bytes");
 
-  ASSERT_EQ(content->GetObjectByID("f1")->GetFileData(data, true), kResultOk);
+  ASSERT_EQ(content->GetObjectByID("dcim")->GetFileData(data, true), kResultOk);
   EXPECT_EQ(data.FileName, "DCIM");
   EXPECT_EQ(data.FileAttr, 16u);
   EXPECT_FALSE(data.StreamData.FileStream);

@@ -4,7 +4,7 @@
 #include "devstow/DevstowTexts.h"
 #include "platform/FileSystem.h"
 #include "support/FakeClock.h"
-#include "ScopedZone.h"
+#include "support/ScopedZone.h"
 #include "support/ScopedEnv.h"
 #include "support/TestEnvironment.h"
 

@@ -2,11 +2,11 @@
 // settings and the desktop launcher.
 #include "common/FileUtils.h"
 #include "common/IniFileUtils.h"
-#include "support/FakeDeviceBackend.h"
+#include "support/FakePhone.h"
 #include "devstow/DevstowCore.h"
 #include "platform/Launchers.h"
 #include "support/FakeClock.h"
-#include "ScopedZone.h"
+#include "support/ScopedZone.h"
 #include "support/ScriptedUserMessages.h"
 #include "support/TestEnvironment.h"
 
@@ -22,23 +22,18 @@ namespace {
 
 const QDateTime kTime(QDate(2026, 5, 4), QTime(10, 0, 0));
 
-struct PhoneFixture {
-  std::shared_ptr<Fake> backend = std::make_shared<Fake>();
-  Fake::TFakeDevice* phone;
+// The phone with Internal\DCIM\Camera\2024\deep.jpg, Internal\DCIM\Camera\IMG_1.jpg,
+// Internal\DCIM\notes.txt, the empty Internal\Empty and Card\card.txt.
+struct PhoneFixture : sltest::FakePhone {
   sltest::ScriptedUserMessages messages;
   TDevstowPaths paths;
 
   PhoneFixture() {
-    phone = &backend->AddDevice("usb#phone", "Phone");
-    backend->AddStorage(*phone, "s1", "Internal");
-    backend->AddFolder(*phone, "s1", "dcim", "DCIM");
-    backend->AddFolder(*phone, "dcim", "cam", "Camera");
     backend->AddFolder(*phone, "cam", "y24", "2024");
     backend->AddFile(*phone, "y24", "f1", "deep.jpg", "deep", kTime);
     backend->AddFile(*phone, "cam", "f2", "IMG_1.jpg", "image one", kTime);
     backend->AddFile(*phone, "dcim", "f3", "notes.txt", "some notes", kTime);
     backend->AddFolder(*phone, "s1", "empty", "Empty");
-    backend->AddStorage(*phone, "s2", "Card");
     backend->AddFile(*phone, "s2", "f4", "card.txt", "card data", kTime);
     paths.SettingsFolder = sltest::MakeFolder("settings");
     paths.TaskFolder = sltest::MakeFolder("tasks");
@@ -56,33 +51,36 @@ struct PhoneFixture {
 
 int IndexOf(const QStringList& lines, const QString& line) { return int(lines.indexOf(line)); }
 
-int ObjectIndex(TDevstowCore& core, const QString& path) { return core.Content()->GetObjectIndexByPath(path); }
+int ObjectIndex(TDevstowCore& core, const QString& path) {
+  return core.Session().Content()->GetObjectIndexByPath(path);
+}
 
 }  // namespace
 
 TEST(DevstowCore, DeviceListSelectionAndScanLog) {
   PhoneFixture f;
   auto core = f.Core();
-  core->LoadDeviceList("Heading");
+  core->Session().LoadDeviceList("Heading");
   EXPECT_EQ(core->Log().Lines(), (QStringList{"Heading", "  Loading device list", "    1 portable device found"}));
-  ASSERT_TRUE(core->SelectDevice(0));
+  ASSERT_TRUE(core->Session().SelectDevice(0));
   const QStringList& lines = core->Log().Lines();
   EXPECT_EQ(lines.mid(3), (QStringList{"  Selected: Phone", "  Reading the directory structure", "    11 objects found",
                                        "    4 directories found"}));
   // Both storages are selected, in device order.
-  ASSERT_EQ(core->Selection().size(), 2);
-  EXPECT_EQ(core->NodeCaption(core->Selection()[0]), "Internal");
-  EXPECT_EQ(core->NodeCaption(core->Selection()[1]), "Card");
+  ASSERT_EQ(core->Session().Selection().size(), 2);
+  EXPECT_EQ(core->Session().Tree().NodeCaption(core->Session().Selection()[0]), "Internal");
+  EXPECT_EQ(core->Session().Tree().NodeCaption(core->Session().Selection()[1]), "Card");
   // The tree shows folders sorted, the file list the files of one folder.
-  const int internal = core->Selection()[0];
+  const int internal = core->Session().Selection()[0];
   QStringList captions;
-  for (int child : core->FolderChildren(internal)) captions.append(core->NodeCaption(child));
+  for (int child : core->Session().Tree().FolderChildren(internal))
+    captions.append(core->Session().Tree().NodeCaption(child));
   EXPECT_EQ(captions, (QStringList{"DCIM", "Empty"}));
-  const QList<TFileEntry> files = core->FileEntries(ObjectIndex(*core, "Internal\\DCIM"));
+  const QList<TFileEntry> files = core->Session().Tree().FileEntries(ObjectIndex(*core, "Internal\\DCIM"));
   ASSERT_EQ(files.size(), 1);
   EXPECT_EQ(files[0].Name, "notes.txt");
   EXPECT_EQ(files[0].Size, 10);
-  EXPECT_TRUE(core->FileEntries(ObjectIndex(*core, "Internal\\Empty")).isEmpty());
+  EXPECT_TRUE(core->Session().Tree().FileEntries(ObjectIndex(*core, "Internal\\Empty")).isEmpty());
 }
 
 TEST(DevstowCore, FileListSorting) {
@@ -90,9 +88,9 @@ TEST(DevstowCore, FileListSorting) {
   f.backend->AddFile(*f.phone, "s2", "big", "b.bin", QByteArray(500, 'b'), kTime.addDays(-3));
   f.backend->AddFile(*f.phone, "s2", "small", "A.bin", QByteArray(5, 'a'), kTime.addDays(2));
   auto core = f.Core();
-  core->LoadDeviceList();
-  core->SelectDevice(0);
-  QList<TFileEntry> files = core->FileEntries(ObjectIndex(*core, "Card"));
+  core->Session().LoadDeviceList();
+  core->Session().SelectDevice(0);
+  QList<TFileEntry> files = core->Session().Tree().FileEntries(ObjectIndex(*core, "Card"));
   const auto names = [&] {
     QStringList list;
     for (const TFileEntry& entry : files) list.append(entry.Name);
@@ -119,9 +117,9 @@ TEST(DevstowCore, UnreadableFolderIsLoggedAndTheRestShown) {
   Fake::TFakeObject& locked = f.backend->AddFolder(*f.phone, "s2", "locked", "Locked");
   locked.EnumError = sl::HResultFromWin32(5);
   auto core = f.Core();
-  core->LoadDeviceList();
-  core->SelectDevice(0);
-  EXPECT_TRUE(core->TreeHasErrors());
+  core->Session().LoadDeviceList();
+  core->Session().SelectDevice(0);
+  EXPECT_TRUE(core->Session().TreeHasErrors());
   const QStringList& lines = core->Log().Lines();
   const int header = IndexOf(lines, "* Errors occurred when reading the directory structure:");
   ASSERT_GE(header, 0);
@@ -134,18 +132,18 @@ TEST(DevstowCore, UnreadableFolderIsLoggedAndTheRestShown) {
 TEST(DevstowCore, CopyRunOrderFoldersAndCounts) {
   PhoneFixture f;
   auto core = f.Core();
-  core->LoadDeviceList();
-  core->SelectDevice(0);
+  core->Session().LoadDeviceList();
+  core->Session().SelectDevice(0);
   // No file passes this filter, yet every visited folder is created.
   core->Config().Filter.SetMode(sl::fmInclude);
   core->Config().Filter.SetFilter("*.none");
-  TCopyRunResult result = core->CopyRun(true);
+  TCopyRunResult result = core->Copy().Run(true);
   EXPECT_EQ(result.Copied, 0);
   for (const char* folder : {"Internal/DCIM/Camera/2024", "Internal/Empty", "Card"})
     EXPECT_TRUE(QFileInfo(f.Dest() + "/" + folder).isDir()) << folder;
 
   core->Config().Filter.SetMode(sl::fmOff);
-  result = core->CopyRun(true);
+  result = core->Copy().Run(true);
   EXPECT_EQ(result.Copied, 4);
   EXPECT_EQ(result.Failed, 0);
   const QStringList& lines = core->Log().Lines();
@@ -166,12 +164,12 @@ TEST(DevstowCore, CopyRunOrderFoldersAndCounts) {
   EXPECT_EQ(sl::GetFileLastWriteTime(f.Dest() + "/Card/card.txt"), kTime.toUTC());
 
   core->Config().Destination = "  ";
-  result = core->CopyRun(true);
+  result = core->Copy().Run(true);
   EXPECT_EQ(result.Failed, 1) << "no copy into the file system's root";
   EXPECT_EQ(core->Log().Lines(), QStringList{"  *** No destination directory"});
 
-  core->ClearSelection();
-  result = core->CopyRun(true);
+  core->Session().ClearSelection();
+  result = core->Copy().Run(true);
   EXPECT_TRUE(result.NothingSelected);
   EXPECT_EQ(core->Log().Lines(), QStringList{"No directory selected"});
 }
@@ -182,14 +180,14 @@ TEST(DevstowCore, TodayFromComparesTheDeviceTimeInUtc) {
   PhoneFixture f;
   f.backend->AddFile(*f.phone, "s2", "today", "today.txt", "t", QDateTime(QDate(2026, 5, 4), QTime(10, 30)));
   auto core = f.Core();
-  core->LoadDeviceList();
-  core->SelectDevice(0);
-  core->SetSelection({ObjectIndex(*core, "Card")});
+  core->Session().LoadDeviceList();
+  core->Session().SelectDevice(0);
+  core->Session().SetSelection({ObjectIndex(*core, "Card")});
   core->Config().TimeSlot.Mode = tmTodayFrom;
   core->Config().TimeSlot.DayTime = QTime(9, 0);
-  EXPECT_EQ(core->CopyRun(true).Copied, 0) << "10:30 local is 08:30 UTC";
+  EXPECT_EQ(core->Copy().Run(true).Copied, 0) << "10:30 local is 08:30 UTC";
   core->Config().TimeSlot.DayTime = QTime(8, 30);
-  const TCopyRunResult result = core->CopyRun(true);
+  const TCopyRunResult result = core->Copy().Run(true);
   EXPECT_EQ(result.Copied, 1);
   EXPECT_TRUE(QFileInfo::exists(f.Dest() + "/Card/today.txt"));
   EXPECT_FALSE(QFileInfo::exists(f.Dest() + "/Card/card.txt")) << "an older day does not pass";
@@ -202,20 +200,20 @@ TEST(DevstowCore, ProgressTotalsAndCancel) {
   big.Values[sl::pkSize] = quint64(big.Contents.size());
   big.BufferSize = 4096;
   auto core = f.Core();
-  core->LoadDeviceList();
-  core->SelectDevice(0);
-  const TCopyRunTotals totals = core->ChosenFiles();
+  core->Session().LoadDeviceList();
+  core->Session().SelectDevice(0);
+  const TCopyRunTotals totals = core->Copy().ChosenFiles();
   EXPECT_EQ(totals.Files, 4);
   EXPECT_EQ(totals.Bytes, 4 + (4 << 20) + 10 + 9);
 
   QStringList started;
   qint64 bytesOfDeep = 0;
-  core->SetOnCopyProgress([&](const TCopyProgressEvent& event) {
+  core->Copy().SetOnProgress([&](const TCopyProgressEvent& event) {
     if (event.Kind == TCopyProgressEvent::peStarted) started.append(event.Name);
     if (event.Kind == TCopyProgressEvent::peFinished && event.Name == "deep.jpg") bytesOfDeep = event.FileBytes;
-    if (event.Kind == TCopyProgressEvent::peStarted && event.Name == "IMG_1.jpg") core->CancelCopyRun();
+    if (event.Kind == TCopyProgressEvent::peStarted && event.Name == "IMG_1.jpg") core->Copy().Cancel();
   });
-  const TCopyRunResult result = core->CopyRun(true);
+  const TCopyRunResult result = core->Copy().Run(true);
   EXPECT_TRUE(result.Cancelled);
   EXPECT_EQ(result.Copied, 1);
   EXPECT_EQ(result.Failed, 1);
@@ -225,16 +223,16 @@ TEST(DevstowCore, ProgressTotalsAndCancel) {
   EXPECT_EQ(core->Log().Lines().last(), "  *** Backup cancelled");
   EXPECT_FALSE(QFileInfo::exists(f.Dest() + "/Card"));
 
-  core->SetOnCopyProgress({});
-  EXPECT_FALSE(core->CopyRun(true).Cancelled) << "a new run starts without the old request";
+  core->Copy().SetOnProgress({});
+  EXPECT_FALSE(core->Copy().Run(true).Cancelled) << "a new run starts without the old request";
 }
 
 TEST(DevstowCore, OverwritePolicies) {
   PhoneFixture f;
   auto core = f.Core();
-  core->LoadDeviceList();
-  core->SelectDevice(0);
-  core->SetSelection({ObjectIndex(*core, "Card")});
+  core->Session().LoadDeviceList();
+  core->Session().SelectDevice(0);
+  core->Session().SetSelection({ObjectIndex(*core, "Card")});
   const QString copy = f.Dest() + "/Card/card.txt";
   sltest::WriteFile("dest/Card/card.txt", "old");
   struct Case {
@@ -250,7 +248,7 @@ TEST(DevstowCore, OverwritePolicies) {
     sltest::WriteFile("dest/Card/card.txt", "old");
     ASSERT_EQ(sl::SetFileWriteTime(copy, c.existing), 0u);
     core->Config().Overwrite = c.policy;
-    core->CopyRun(true);
+    core->Copy().Run(true);
     SCOPED_TRACE(c.policy);
     EXPECT_EQ(sltest::ReadFile(copy), c.copied ? QByteArray("card data") : QByteArray("old"));
     EXPECT_EQ(core->Log().Lines()[2], c.copied ? "    + Updated: card.txt" : "    - Skipped: card.txt");
@@ -260,15 +258,15 @@ TEST(DevstowCore, OverwritePolicies) {
 TEST(DevstowCore, CompressedNamesAndNoCompressionList) {
   PhoneFixture f;
   auto core = f.Core();
-  core->LoadDeviceList();
-  core->SelectDevice(0);
-  core->SetSelection({ObjectIndex(*core, "Internal\\DCIM")});
+  core->Session().LoadDeviceList();
+  core->Session().SelectDevice(0);
+  core->Session().SetSelection({ObjectIndex(*core, "Internal\\DCIM")});
   core->Config().Compress = true;
-  core->CopyRun(true);
+  core->Copy().Run(true);
   EXPECT_TRUE(QFileInfo::exists(f.Dest() + "/Internal/DCIM/notes.txt.gz"));
   EXPECT_TRUE(QFileInfo::exists(f.Dest() + "/Internal/DCIM/Camera/IMG_1.jpg")) << "jpg is in the list";
   core->Config().CompressAsZip = true;
-  core->CopyRun(true);
+  core->Copy().Run(true);
   EXPECT_TRUE(QFileInfo::exists(f.Dest() + "/Internal/DCIM/notes.txt.zip"));
   EXPECT_TRUE(QFileInfo::exists(f.Dest() + "/Internal/DCIM/Camera/IMG_1.jpg.zip")) << "stored, still as zip";
   const sltest::RunResult listing = sltest::RunPython(
@@ -288,10 +286,10 @@ TEST(DevstowCore, DeviceFailingMidCopyLeavesANamedPartialFile) {
   broken.ReadError = 31;
   f.backend->AddFile(*f.phone, "dcim", "f5", "after.txt", "after", kTime);
   auto core = f.Core();
-  core->LoadDeviceList();
-  core->SelectDevice(0);
-  core->SetSelection({ObjectIndex(*core, "Internal\\DCIM")});
-  const TCopyRunResult result = core->CopyRun(true);
+  core->Session().LoadDeviceList();
+  core->Session().SelectDevice(0);
+  core->Session().SetSelection({ObjectIndex(*core, "Internal\\DCIM")});
+  const TCopyRunResult result = core->Copy().Run(true);
   EXPECT_EQ(result.Failed, 1);
   EXPECT_EQ(result.Copied, 3);
   const QStringList& lines = core->Log().Lines();
@@ -305,7 +303,7 @@ TEST(DevstowCore, DeviceFailingMidCopyLeavesANamedPartialFile) {
   EXPECT_EQ(sltest::ReadFile(f.Dest() + "/Internal/DCIM/after.txt"), "after");
   // The next run replaces the partial file instead of taking it for up to date.
   broken.FailAfter = -1;
-  core->CopyRun(true);
+  core->Copy().Run(true);
   EXPECT_EQ(QFileInfo(partial).size(), 10000);
 }
 
@@ -316,12 +314,12 @@ TEST(DevstowCore, DeviceNamesNeverLeaveTheDestination) {
   f.backend->AddFile(*f.phone, "s2", "slash", "a/b.txt", "slash", kTime);
   auto core = f.Core();
   core->Config().Destination = f.Dest() + "/inner";
-  core->LoadDeviceList();
-  core->SelectDevice(0);
-  core->SetSelection({ObjectIndex(*core, "Card")});
+  core->Session().LoadDeviceList();
+  core->Session().SelectDevice(0);
+  core->Session().SetSelection({ObjectIndex(*core, "Card")});
   core->Config().Compress = true;
   core->Config().CompressAsZip = true;
-  const TCopyRunResult result = core->CopyRun(true);
+  const TCopyRunResult result = core->Copy().Run(true);
   EXPECT_EQ(result.Copied, 3);
   const QString card = f.Dest() + "/inner/Card";
   EXPECT_TRUE(QFileInfo::exists(card + "/__/.._.._escape.txt.zip"));
@@ -349,8 +347,8 @@ TEST(DevstowCore, TaskRoundTripKeepsPlaceholdersAndDeepFolders) {
   }
   {
     auto core = f.Core();
-    core->LoadDeviceList();
-    core->SelectDevice(0);
+    core->Session().LoadDeviceList();
+    core->Session().SelectDevice(0);
     core->Config().Destination = f.Dest() + "/%device%/%date%";
     core->Config().Overwrite = omAll;
     core->Config().Compress = true;
@@ -359,9 +357,9 @@ TEST(DevstowCore, TaskRoundTripKeepsPlaceholdersAndDeepFolders) {
     core->Config().Filter.SetFilter("*.jpg");
     core->Config().TimeSlot.Mode = tmNotOlder;
     core->Config().TimeSlot.Days = 30;
-    core->SetSelection({ObjectIndex(*core, "Internal\\DCIM\\Camera\\2024"), ObjectIndex(*core, "Card")});
-    core->SaveTask(task);
-    EXPECT_EQ(core->EditStatus(), esSaved);
+    core->Session().SetSelection({ObjectIndex(*core, "Internal\\DCIM\\Camera\\2024"), ObjectIndex(*core, "Card")});
+    core->Tasks().Save(task);
+    EXPECT_EQ(core->Tasks().EditStatus(), esSaved);
   }
   const sl::TUnicodeIniFile ini = sl::TUnicodeIniFile::CreateForRead(task);
   EXPECT_FALSE(ini.SectionExists("Global"));
@@ -377,17 +375,18 @@ TEST(DevstowCore, TaskRoundTripKeepsPlaceholdersAndDeepFolders) {
   EXPECT_EQ(ini.ReadString("Unicode", "Program"), "devstow");
 
   auto core = f.Core();
-  core->LoadDeviceList();
-  ASSERT_TRUE(core->LoadTask(task));
-  EXPECT_EQ(core->EditStatus(), esSaved);
-  EXPECT_EQ(core->DeviceIndex(), 0);
+  core->Session().LoadDeviceList();
+  ASSERT_TRUE(core->Tasks().Load(task));
+  EXPECT_EQ(core->Tasks().EditStatus(), esSaved);
+  EXPECT_EQ(core->Session().DeviceIndex(), 0);
   EXPECT_EQ(core->Config().Destination, f.Dest() + "/%device%/%date%");
   EXPECT_EQ(core->Config().Overwrite, omAll);
   EXPECT_TRUE(core->Config().NoCompTypes.isEmpty());
   EXPECT_EQ(core->Config().Filter.Mode(), sl::fmInclude);
   EXPECT_EQ(core->Config().TimeSlot.Days, 30);
-  ASSERT_EQ(core->Selection().size(), 2);
-  EXPECT_EQ(core->Content()->GetObject(core->Selection()[0])->Path(), "Internal\\DCIM\\Camera\\2024");
+  ASSERT_EQ(core->Session().Selection().size(), 2);
+  EXPECT_EQ(core->Session().Content()->GetObject(core->Session().Selection()[0])->Path(),
+            "Internal\\DCIM\\Camera\\2024");
   EXPECT_EQ(core->Caption(), "devstow - Backup files from a portable device [phone]");
 }
 
@@ -400,41 +399,41 @@ TEST(DevstowCore, AbsentDeviceIsAskedForUntilNo) {
     ini.UpdateFile();
   }
   auto core = f.Core();
-  core->LoadDeviceList();
+  core->Session().LoadDeviceList();
   f.messages.answers = {sl::mrYes, sl::mrNo};
-  EXPECT_FALSE(core->LoadTask(task));
+  EXPECT_FALSE(core->Tasks().Load(task));
   ASSERT_EQ(f.messages.shown.size(), 2);
   EXPECT_EQ(f.messages.shown[0].text,
             "Portable device \"Camera\" is not ready!\nPlease connect it to the computer and activate the "
             "device!\nContinue?");
-  EXPECT_EQ(core->TaskName(), "");
-  EXPECT_EQ(core->EditStatus(), esNew);
+  EXPECT_EQ(core->Tasks().TaskName(), "");
+  EXPECT_EQ(core->Tasks().EditStatus(), esNew);
 }
 
 TEST(DevstowCore, ChangeStatusAndSaveQuestion) {
   PhoneFixture f;
   const QString task = f.paths.TaskFolder + "/phone.dbj";
   auto core = f.Core();
-  core->LoadDeviceList();
-  core->SelectDevice(0);
-  core->ConfigChanged();
-  EXPECT_EQ(core->EditStatus(), esNew) << "changes count only with a task";
-  EXPECT_TRUE(core->QuerySaveChanges());
-  core->SaveTask(task);
+  core->Session().LoadDeviceList();
+  core->Session().SelectDevice(0);
+  core->Tasks().ConfigChanged();
+  EXPECT_EQ(core->Tasks().EditStatus(), esNew) << "changes count only with a task";
+  EXPECT_TRUE(core->Tasks().QuerySaveChanges());
+  core->Tasks().Save(task);
   core->Config().ArchBit = true;
-  core->ConfigChanged();
-  EXPECT_EQ(core->EditStatus(), esChanged);
+  core->Tasks().ConfigChanged();
+  EXPECT_EQ(core->Tasks().EditStatus(), esChanged);
 
   f.messages.answers = {sl::mrCancel};
-  EXPECT_FALSE(core->QuerySaveChanges());
+  EXPECT_FALSE(core->Tasks().QuerySaveChanges());
   EXPECT_EQ(f.messages.shown.last().text, "Save changed task to \"" + task + "\"?");
   f.messages.answers = {sl::mrNo};
-  EXPECT_TRUE(core->QuerySaveChanges());
-  EXPECT_EQ(core->EditStatus(), esSaved);
+  EXPECT_TRUE(core->Tasks().QuerySaveChanges());
+  EXPECT_EQ(core->Tasks().EditStatus(), esSaved);
   EXPECT_FALSE(sl::TUnicodeIniFile::CreateForRead(task).ReadBool("Config", "ArchBit", false));
-  core->ConfigChanged();
+  core->Tasks().ConfigChanged();
   f.messages.answers = {sl::mrYes};
-  EXPECT_TRUE(core->QuerySaveChanges());
+  EXPECT_TRUE(core->Tasks().QuerySaveChanges());
   EXPECT_TRUE(sl::TUnicodeIniFile::CreateForRead(task).ReadBool("Config", "ArchBit", false));
 }
 
@@ -446,15 +445,15 @@ TEST(DevstowCore, SettingsRoundTripAndDefaults) {
     EXPECT_EQ(core->Config().TimeSlot.Dat1, QDate(2025, 12, 12));
     EXPECT_EQ(core->Config().TimeSlot.Dat2, QDate(2026, 12, 12));
     EXPECT_EQ(core->Config().TimeSlot.DayTime, QTime(6, 0));
-    core->DestinationHistory() = {"/old/one", "/old/two"};
+    core->Settings().DestinationHistory() = {"/old/one", "/old/two"};
     core->Config().Destination = "/new/%device%";
     core->Config().Compress = true;
     core->Config().CompressAsZip = true;
     core->Config().ArchBit = true;
     core->Config().TimeSlot.Mode = tmTodayFrom;
     core->Config().TimeSlot.DayTime = QTime(7, 45);
-    core->WindowLeft = 40;
-    core->WriteSettings();
+    // The window keeps its position in the same file.
+    core->Settings().Write([](sl::TUnicodeIniFile& own) { own.WriteInteger("Config", "Left", 40); });
   }
   const sl::TUnicodeIniFile ini = sl::TUnicodeIniFile::CreateForRead(f.paths.SettingsFolder + "/devstow.ini");
   EXPECT_EQ(ini.ReadString("Destination", "History0"), "/new/%device%");
@@ -462,13 +461,14 @@ TEST(DevstowCore, SettingsRoundTripAndDefaults) {
   EXPECT_TRUE(ini.ReadBool("Config", "CompressAsZip", false));
 
   auto core = f.Core();
-  core->ReadSettings();
+  int left = -1;
+  core->Settings().Read([&](const sl::TUnicodeIniFile& own) { left = own.ReadInteger("Config", "Left", -1); });
   EXPECT_EQ(core->Config().Destination, "/new/%device%");
   EXPECT_TRUE(core->Config().CompressAsZip);
   EXPECT_TRUE(core->Config().ArchBit);
   EXPECT_EQ(core->Config().TimeSlot.Mode, tmTodayFrom);
   EXPECT_EQ(core->Config().TimeSlot.DayTime, QTime(7, 45));
-  EXPECT_EQ(core->WindowLeft, 40);
+  EXPECT_EQ(left, 40);
 
   f.messages.answers = {sl::mrNo};
   EXPECT_FALSE(core->ResetToDefaults());
@@ -506,9 +506,9 @@ TEST(DevstowCore, DesktopShortcutOfTheTask) {
   const QString task = f.paths.TaskFolder + "/my phone.dbj";
   auto core = f.Core();
   EXPECT_FALSE(core->CreateDesktopShortcut()) << "no task, no shortcut";
-  core->LoadDeviceList();
-  core->SelectDevice(0);
-  core->SaveTask(task);
+  core->Session().LoadDeviceList();
+  core->Session().SelectDevice(0);
+  core->Tasks().Save(task);
 
   f.messages.answers = {sl::mrYes};
   ASSERT_TRUE(core->CreateDesktopShortcut());

@@ -52,9 +52,9 @@ protected:
     paths.TaskFolder = sltest::MakeFolder("tasks");
     core = std::make_unique<TDevstowCore>(messages, paths,
                                           std::make_shared<sl::TFolderDeviceBackend>(QStringList{device}));
-    core->LoadDeviceList();
-    ASSERT_EQ(core->DeviceCount(), 1);
-    ASSERT_TRUE(core->SelectDevice(0));
+    core->Session().LoadDeviceList();
+    ASSERT_EQ(core->Session().DeviceCount(), 1);
+    ASSERT_TRUE(core->Session().SelectDevice(0));
   }
 
   static QDateTime Local(int y, int mo, int d, int h, int mi, int s) {
@@ -89,7 +89,7 @@ TEST_F(FolderDevice, GzipCopyThenUpToDateThenUpdated) {
   const QString dest = sltest::HomeFolder() + "/dest";
   core->Config().Destination = dest + "/%DEVICE%";
   core->Config().Compress = true;
-  TCopyRunResult result = core->CopyRun(true);
+  TCopyRunResult result = core->Copy().Run(true);
   EXPECT_EQ(result.Copied, 5);
   EXPECT_EQ(result.Failed, 0);
 
@@ -123,7 +123,7 @@ TEST_F(FolderDevice, GzipCopyThenUpToDateThenUpdated) {
   EXPECT_TRUE(core->Log().Lines().contains("    + Copied: Überblick.txt"));
   EXPECT_TRUE(core->Log().Lines().contains("    + Copied: Отчёт.txt"));
 
-  result = core->CopyRun(true);
+  result = core->Copy().Run(true);
   EXPECT_EQ(result.Copied, 0);
   EXPECT_EQ(result.Skipped, 5);
   EXPECT_EQ(LinesStartingWith("    - Skipped: ").size(), 5);
@@ -131,8 +131,8 @@ TEST_F(FolderDevice, GzipCopyThenUpToDateThenUpdated) {
 
   // One second newer on the device: only that file is copied again.
   ASSERT_EQ(sl::SetFileWriteTime(device + "/SD-Karte/readme.md", files[4].modified.addSecs(1)), 0u);
-  ASSERT_TRUE(core->SelectDevice(0));
-  result = core->CopyRun(true);
+  ASSERT_TRUE(core->Session().SelectDevice(0));
+  result = core->Copy().Run(true);
   EXPECT_EQ(result.Copied, 1);
   EXPECT_EQ(LinesStartingWith("    + "), QStringList{"    + Updated: readme.md"});
   EXPECT_EQ(sl::GetFileLastWriteTime(root + "/SD-Karte/readme.md.gz"), files[4].modified.addSecs(1).toUTC());
@@ -143,8 +143,8 @@ TEST_F(FolderDevice, ZipCopyReadByPythonAndUnzip) {
   core->Config().Destination = dest;
   core->Config().Compress = true;
   core->Config().CompressAsZip = true;
-  core->SetSelection({core->Content()->GetObjectIndexByPath("Interner Speicher\\DCIM")});
-  const TCopyRunResult result = core->CopyRun(true);
+  core->Session().SetSelection({core->Session().Content()->GetObjectIndexByPath("Interner Speicher\\DCIM")});
+  const TCopyRunResult result = core->Copy().Run(true);
   EXPECT_EQ(result.Copied, 2);
   const QString camera = dest + "/Interner Speicher/DCIM/Camera";
   EXPECT_EQ(Tree(dest + "/Interner Speicher/DCIM"),

@@ -143,7 +143,7 @@ TEST(WaitForProcess, KeepsTheEventLoopRunningAndFlagsExitCodes) {
     sl::StartProcess("stowline-not-anywhere-xyz");
     FAIL() << "no error";
   } catch (const sl::EProcessError& error) {
-    EXPECT_EQ(error.Code(), platform::kErrorFileNotFound);
+    EXPECT_EQ(error.ErrorCode(), platform::kErrorFileNotFound);
     EXPECT_TRUE(error.Message().endsWith("(0x00000002)")) << error.Message().toStdString();
   }
 }

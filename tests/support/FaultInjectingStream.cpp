@@ -82,4 +82,19 @@ std::uint32_t TFaultInjectingStream::Read(void* buffer, std::int64_t count, std:
   return 0;
 }
 
+void TFaultInjectingStream::FailWriteAfter(std::int64_t bytes, std::uint32_t error) {
+  m_writeFailAt = bytes;
+  m_writeError = error;
+}
+
+std::uint32_t TFaultInjectingStream::Write(const void* buffer, std::int64_t count, std::int64_t& done) {
+  done = 0;
+  const std::int64_t written = m_written.size();
+  if (m_writeFailAt >= 0 && written + count > m_writeFailAt) return m_writeError;
+  const std::int64_t take = m_fullAt >= 0 ? std::clamp<std::int64_t>(m_fullAt - written, 0, count) : count;
+  m_written.append(static_cast<const char*>(buffer), take);
+  done = take;
+  return 0;
+}
+
 }  // namespace sltest

@@ -1,6 +1,7 @@
 #pragma once
 // A content stream for tests: generated or given data that can fail or end early after a
-// number of bytes, and hand out short blocks as device streams do.
+// number of bytes, and hand out short blocks as device streams do; written data is kept
+// and writing can fail or fall short after a number of bytes.
 #include "common/ContentStream.h"
 
 #include <QByteArray>
@@ -22,7 +23,7 @@ QByteArray Generated(TGenerated kind, std::int64_t size, std::uint64_t seed = 1)
 
 class TFaultInjectingStream final : public sl::TContentStream {
 public:
-  explicit TFaultInjectingStream(QByteArray data);
+  explicit TFaultInjectingStream(QByteArray data = {});
   TFaultInjectingStream(TGenerated kind, std::int64_t size, std::uint64_t seed = 1);
 
   // After this many bytes every Read fails with the error code.
@@ -34,10 +35,17 @@ public:
   // At most this many bytes per Read (0: as many as asked).
   void SetMaxBlock(std::int64_t bytes) { m_maxBlock = bytes; }
 
+  // After this many bytes written every Write fails with the error code.
+  void FailWriteAfter(std::int64_t bytes, std::uint32_t error);
+  // After this many bytes written Write takes only what fits below them, as a full disk.
+  void FillAfter(std::int64_t bytes) { m_fullAt = bytes; }
+  const QByteArray& Written() const { return m_written; }
+
   std::int64_t Position() const { return m_position; }
   bool Committed() const { return m_committed; }
 
   std::uint32_t Read(void* buffer, std::int64_t count, std::int64_t& done) override;
+  std::uint32_t Write(const void* buffer, std::int64_t count, std::int64_t& done) override;
   void Commit() override { m_committed = true; }
 
 private:
@@ -52,6 +60,10 @@ private:
   std::atomic<std::int64_t> m_position{0};
   std::atomic<bool> m_committed{false};
   std::function<void(std::int64_t)> m_onRead;
+  QByteArray m_written;
+  std::int64_t m_writeFailAt = -1;
+  std::uint32_t m_writeError = 0;
+  std::int64_t m_fullAt = -1;
 };
 
 }  // namespace sltest

@@ -9,6 +9,7 @@
 #include "common/ui/ListDialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
+#include "platform/Environment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,9 +34,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <cerrno>
-#include <unistd.h>
-
 namespace sl {
 namespace {
 
@@ -57,45 +55,6 @@ void Message(TMsgType type, const QString& text) {
   WindowMessages().ShowMessage(request);
 }
 
-std::uint32_t RemoveOnDisk(const QString& path) {
-  if (::unlink(QFile::encodeName(path).constData()) != 0) return platform::SystemErrorFromErrno(errno);
-  return 0;
-}
-
-void DeleteInto(const QString& folder, const std::function<std::uint32_t(const QString&)>& removeFile,
-                TDeleteTreeResult& result) {
-  const QDir dir(folder);
-  const QDir::Filters all = QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
-  for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | all)) {
-    if (sub.isSymLink()) continue;  // a link is removed like a file, never followed
-    DeleteInto(sub.absoluteFilePath(), removeFile, result);
-  }
-  bool allGone = true;
-  for (const QFileInfo& file : dir.entryInfoList(QDir::Files | all)) {
-    const QString path = file.absoluteFilePath();
-    if (!file.isSymLink()) platform::ApplyFileAttributes(path, 0);
-    if (removeFile(path) == 0) {
-      ++result.files;
-    } else {
-      ++result.failures;
-      allGone = false;
-    }
-  }
-  for (const QFileInfo& link : dir.entryInfoList(QDir::Dirs | all)) {
-    if (!link.isSymLink()) continue;
-    if (removeFile(link.absoluteFilePath()) == 0)
-      ++result.files;
-    else
-      ++result.failures, allGone = false;
-  }
-  if (!allGone) return;
-  platform::ApplyFileAttributes(folder, 0);
-  if (QDir().rmdir(folder))
-    ++result.folders;
-  else
-    ++result.failures;
-}
-
 }  // namespace
 
 QIcon TShellDirDialog::TIconProvider::icon(const QFileInfo& info) const {
@@ -103,17 +62,6 @@ QIcon TShellDirDialog::TIconProvider::icon(const QFileInfo& info) const {
   if (!icon.isNull()) return icon;
   // Without an icon theme (a bare desktop) the style's glyphs keep the tree readable.
   return QApplication::style()->standardIcon(info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
-}
-
-TDeleteTreeResult DeleteDirectoryTree(const QString& folder,
-                                      const std::function<std::uint32_t(const QString&)>& removeFile) {
-  TDeleteTreeResult result;
-  if (!QFileInfo(folder).isDir()) {
-    ++result.failures;
-    return result;
-  }
-  DeleteInto(WithoutDelimiter(folder), removeFile ? removeFile : RemoveOnDisk, result);
-  return result;
 }
 
 TShellDirDialog::TShellDirDialog(QWidget* parent) : QDialog(parent) {
@@ -289,8 +237,9 @@ QString TShellDirDialog::RootPathOf(TRoot root) const {
     case rtDocuments: return known.Documents().isEmpty() ? known.Profile() : known.Documents();
     case rtNetwork: {
       // Network shares appear below the desktop's virtual file system mounts.
-      const QString gvfs = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/gvfs");
-      if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && QFileInfo(gvfs).isDir()) return gvfs;
+      const QString runtime = platform::RuntimeFolder();
+      const QString gvfs = runtime + QStringLiteral("/gvfs");
+      if (!runtime.isEmpty() && QFileInfo(gvfs).isDir()) return gvfs;
       return QStringLiteral("/");
     }
     default: return QStringLiteral("/");
@@ -572,7 +521,7 @@ void TShellDirDialog::DeleteFolderClick() {
     else
       Message(mtError, DialogsTr("Error deleting directory:\n%1!").arg(folder) + u'\n' + SystemErrorText(error));
   } else {
-    const TDeleteTreeResult result = DeleteDirectoryTree(folder);
+    const platform::DeleteTreeResult result = platform::DeleteDirectoryTree(folder);
     if (result.failures == 0)
       Message(mtInformation, DialogsTr("%1 directories with %2 files deleted!").arg(result.folders).arg(result.files));
     else

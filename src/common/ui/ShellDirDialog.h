@@ -23,19 +23,6 @@ namespace sl {
 
 class THistoryCombo;
 
-struct TDeleteTreeResult {
-  int folders = 0;   // folders removed
-  int files = 0;     // files deleted
-  int failures = 0;  // files or folders that could not go
-};
-
-// Deletes a folder with everything below it: subfolders first, then the files of a folder
-// (made writable first); a folder is removed (made writable first) only when all its
-// contents went. removeFile deletes one file and returns an error code (the default does it
-// on disk).
-TDeleteTreeResult DeleteDirectoryTree(const QString& folder,
-                                      const std::function<std::uint32_t(const QString&)>& removeFile = {});
-
 class TShellDirDialog : public QDialog {
   Q_OBJECT
 public:

@@ -22,19 +22,12 @@ namespace {
 
 QString Tr(const char* text) { return SL_TR("devstow", text); }
 
-QString g_iniName;
-QString g_section = QStringLiteral("FileFilter");
-
 QString WithoutPlus(const QString& text) { return text.startsWith(u'+') ? text.mid(1) : text; }
 
 }  // namespace
 
-void TFilterDialog::SetHistoryFile(const QString& iniName, const QString& section) {
-  g_iniName = iniName;
-  g_section = section;
-}
-
-TFilterDialog::TFilterDialog(QWidget* parent) : QDialog(parent) {
+TFilterDialog::TFilterDialog(QWidget* parent, const QString& historyFile, const QString& historySection)
+    : QDialog(parent), m_historyFile(historyFile), m_historySection(historySection) {
   setObjectName(QStringLiteral("FilterDialog"));
   setWindowTitle(Tr("Text filter dialog"));
   auto* layout = new QVBoxLayout(this);
@@ -97,13 +90,13 @@ TFilterDialog::TFilterDialog(QWidget* parent) : QDialog(parent) {
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   sl::InstallHintKey(this);
 
-  if (!g_iniName.isEmpty()) m_history.LoadFromIni(g_iniName, g_section);
+  if (!m_historyFile.isEmpty()) m_history.LoadFromIni(m_historyFile, m_historySection);
 }
 
 TFilterDialog::~TFilterDialog() {
-  if (g_iniName.isEmpty()) return;
+  if (m_historyFile.isEmpty()) return;
   try {
-    m_history.SaveToIni(g_iniName, g_section, true);
+    m_history.SaveToIni(m_historyFile, m_historySection, true);
   } catch (const sl::ESlError&) {
     // The history is a convenience; the main window reports problems with its settings file.
   }

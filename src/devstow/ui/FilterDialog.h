@@ -3,6 +3,7 @@
 // its history in the settings file.
 #include "common/Histories.h"
 #include "common/TextFilter.h"
+#include "devstow/DevstowKeys.h"
 
 #include <QDialog>
 
@@ -18,12 +19,11 @@ namespace devstow {
 class TFilterDialog : public QDialog {
   Q_OBJECT
 public:
-  explicit TFilterDialog(QWidget* parent = nullptr);
+  // The expression history lives in a section of historyFile (none: no history is kept).
+  explicit TFilterDialog(QWidget* parent = nullptr, const QString& historyFile = QString(),
+                         const QString& historySection = kSectFilter);
   // Writes the history back into its section.
   ~TFilterDialog() override;
-
-  // Where the expression history lives (set once by the main window).
-  static void SetHistoryFile(const QString& iniName, const QString& section = QStringLiteral("FileFilter"));
 
   // Edits filter; true for OK. The close is refused while the expression is rejected.
   bool Execute(QPoint position, const QString& title, const QString& groupCaption, sl::TTextFilter& filter,
@@ -59,6 +59,8 @@ private:
   QLabel* lbMask;
   sl::TTextFilter* m_filter = nullptr;
   sl::THistoryList m_history;
+  QString m_historyFile;
+  QString m_historySection;
   bool m_regExpShown = true;
 };
 

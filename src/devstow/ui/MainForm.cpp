@@ -2,6 +2,7 @@
 
 #include "common/FileUtils.h"
 #include "common/Histories.h"
+#include "common/IniFileUtils.h"
 #include "common/InitProg.h"
 #include "common/PlaceHolders.h"
 #include "common/SlUtils.h"
@@ -103,13 +104,24 @@ TMainForm::TMainForm(const TDevstowPaths& paths, const QStringList& arguments, s
   m_messages = messages;
   m_core = std::make_unique<TDevstowCore>(*m_messages, paths, std::move(backend));
   m_core->ReadCommandLine(arguments);
-  try {
-    m_core->ReadSettings();
-  } catch (const sl::ESlError& error) {
-    Messages().ErrorMsg(error.Message());
-  }
-  TFilterDialog::SetHistoryFile(m_core->SettingsFile(), kSectFilter);
+  ReadSettings();
 
+  BuildWindow();
+  ConnectButtons();
+  FollowLog();
+  ConnectConfigControls();
+  ShowConfig();
+  setWindowTitle(m_core->Caption());
+  if (m_windowLeft >= 0 && m_windowTop >= 0) move(m_windowLeft, m_windowTop);
+  resize(1180, 780);
+  SetRunning(false);
+}
+
+TMainForm::~TMainForm() { m_core->Log().SetWatcher({}); }
+
+// --- building ---------------------------------------------------------------------------
+
+void TMainForm::BuildWindow() {
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(8, 8, 8, 8);
@@ -146,7 +158,9 @@ TMainForm::TMainForm(const TDevstowPaths& paths, const QStringList& arguments, s
   for (QPushButton* button : {bbHelp, bbInfo, bbQuit}) buttons->addWidget(button);
   layout->addLayout(buttons);
   setCentralWidget(central);
+}
 
+void TMainForm::ConnectButtons() {
   connect(bbStart, &QPushButton::clicked, this, &TMainForm::StartCopyClick);
   connect(bbOpenTask, &QPushButton::clicked, this, [this] {
     const QString file = QFileDialog::getOpenFileName(
@@ -164,8 +178,10 @@ TMainForm::TMainForm(const TDevstowPaths& paths, const QStringList& arguments, s
                        sl::AboutText(QString(), QString(), 3));
   });
   connect(bbQuit, &QPushButton::clicked, this, &QWidget::close);
+}
 
-  // The log follows the core's.
+// The log follows the core's.
+void TMainForm::FollowLog() {
   TDevstowLog::TWatcher watcher;
   watcher.Added = [this](const QString& line) { meProgress->appendPlainText(line); };
   watcher.LastReplaced = [this](const QString& line) {
@@ -176,18 +192,29 @@ TMainForm::TMainForm(const TDevstowPaths& paths, const QStringList& arguments, s
   };
   watcher.Cleared = [this] { meProgress->clear(); };
   m_core->Log().SetWatcher(watcher);
-
-  ConnectConfigControls();
-  ShowConfig();
-  setWindowTitle(m_core->Caption());
-  if (m_core->WindowLeft >= 0 && m_core->WindowTop >= 0) move(m_core->WindowLeft, m_core->WindowTop);
-  resize(1180, 780);
-  SetRunning(false);
 }
 
-TMainForm::~TMainForm() { m_core->Log().SetWatcher({}); }
+void TMainForm::ReadSettings() {
+  try {
+    m_core->Settings().Read([this](const sl::TUnicodeIniFile& ini) {
+      m_windowTop = ini.ReadInteger(kSectConfig, kKeyTop, m_windowTop);
+      m_windowLeft = ini.ReadInteger(kSectConfig, kKeyLeft, m_windowLeft);
+    });
+  } catch (const sl::ESlError& error) {
+    Messages().ErrorMsg(error.Message());
+  }
+}
 
-// --- building ---------------------------------------------------------------------------
+void TMainForm::WriteSettings() {
+  try {
+    m_core->Settings().Write([this](sl::TUnicodeIniFile& ini) {
+      ini.WriteInteger(kSectConfig, kKeyTop, y());
+      ini.WriteInteger(kSectConfig, kKeyLeft, x());
+    });
+  } catch (const sl::ESlError& error) {
+    Messages().ErrorMsg(error.Message());
+  }
+}
 
 QWidget* TMainForm::BuildDevicePanel() {
   auto* panel = new QWidget(this);
@@ -278,8 +305,18 @@ QWidget* TMainForm::BuildSettingsPanel() {
   auto* panel = new QWidget(this);
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(BuildDestinationBox(panel));
+  layout->addWidget(BuildOverwriteBox(panel));
+  layout->addWidget(BuildOptionsBox(panel));
+  layout->addWidget(BuildFilterBox(panel));
+  layout->addWidget(BuildTimeSlotBox(panel));
+  layout->addStretch(1);
+  panel->setMinimumWidth(330);
+  return panel;
+}
 
-  auto* dest = new QGroupBox(Tr("Destination directory"), panel);
+QGroupBox* TMainForm::BuildDestinationBox(QWidget* parent) {
+  auto* dest = new QGroupBox(Tr("Destination directory"), parent);
   auto* destLayout = new QGridLayout(dest);
   edDestDir = new sl::THistoryCombo(dest);
   edDestDir->SetMaxItems(kMaxHistory);
@@ -292,20 +329,24 @@ QWidget* TMainForm::BuildSettingsPanel() {
   destLayout->addWidget(selectDir, 1, 1);
   destLayout->addWidget(placeholder, 1, 2);
   destLayout->setColumnStretch(0, 1);
-  layout->addWidget(dest);
   connect(selectDir, &QPushButton::clicked, this, &TMainForm::SelectDirClick);
   connect(placeholder, &QPushButton::clicked, this, &TMainForm::InsertPlaceholderClick);
+  return dest;
+}
 
-  auto* overwrite = new QGroupBox(Tr("Overwrite"), panel);
+QGroupBox* TMainForm::BuildOverwriteBox(QWidget* parent) {
+  auto* overwrite = new QGroupBox(Tr("Overwrite"), parent);
   auto* overwriteLayout = new QVBoxLayout(overwrite);
   const char* policies[] = {"existing files when older", "all existing files", "no existing files"};
   for (int i = 0; i < 3; ++i) {
     rgOverwrite[i] = new QRadioButton(Tr(policies[i]), overwrite);
     overwriteLayout->addWidget(rgOverwrite[i]);
   }
-  layout->addWidget(overwrite);
+  return overwrite;
+}
 
-  auto* options = new QGroupBox(Tr("Options"), panel);
+QGroupBox* TMainForm::BuildOptionsBox(QWidget* parent) {
+  auto* options = new QGroupBox(Tr("Options"), parent);
   auto* optionLayout = new QGridLayout(options);
   cbArchive = new QCheckBox(Tr("Set archive bit"), options);
   cbComp = new QCheckBox(Tr("Compress files"), options);
@@ -320,9 +361,11 @@ QWidget* TMainForm::BuildSettingsPanel() {
   optionLayout->addWidget(noCompLabel, 2, 0, 1, 2);
   optionLayout->addWidget(NoCompList, 3, 0, 1, 2);
   optionLayout->setColumnStretch(1, 1);
-  layout->addWidget(options);
+  return options;
+}
 
-  auto* filter = new QGroupBox(Tr("Filter"), panel);
+QGroupBox* TMainForm::BuildFilterBox(QWidget* parent) {
+  auto* filter = new QGroupBox(Tr("Filter"), parent);
   auto* filterLayout = new QGridLayout(filter);
   edFilterMask = new QLineEdit(filter);
   edFilterMask->setReadOnly(true);
@@ -332,10 +375,12 @@ QWidget* TMainForm::BuildSettingsPanel() {
   filterLayout->addWidget(bbFilter, 0, 1);
   filterLayout->addWidget(laRegular, 1, 0, 1, 2);
   filterLayout->setColumnStretch(0, 1);
-  layout->addWidget(filter);
   connect(bbFilter, &QPushButton::clicked, this, &TMainForm::FilterClick);
+  return filter;
+}
 
-  auto* slot = new QGroupBox(Tr("Time slot"), panel);
+QGroupBox* TMainForm::BuildTimeSlotBox(QWidget* parent) {
+  auto* slot = new QGroupBox(Tr("Time slot"), parent);
   auto* slotLayout = new QGridLayout(slot);
   cbTimeSlot = new QComboBox(slot);
   for (const char* mode :
@@ -370,10 +415,7 @@ QWidget* TMainForm::BuildSettingsPanel() {
   slotLayout->addWidget(dtTo, 2, 1);
   slotLayout->addWidget(days, 3, 0, 1, 2);
   slotLayout->setColumnStretch(1, 1);
-  layout->addWidget(slot);
-  layout->addStretch(1);
-  panel->setMinimumWidth(330);
-  return panel;
+  return slot;
 }
 
 QWidget* TMainForm::BuildLogPanel() {
@@ -444,22 +486,21 @@ void TMainForm::ConnectConfigControls() {
   if (edDestDir->lineEdit())
     connect(edDestDir->lineEdit(), &QLineEdit::cursorPositionChanged, this,
             [this](int, int now) { m_destCaret = now; });
+  ConnectTimeSlotControls();
+}
+
+void TMainForm::ConnectTimeSlotControls() {
   connect(cbTimeSlot, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (m_loading) return;
     m_core->Config().TimeSlot.Mode = index;
     ShowTimeSlotControls();
     ConfigControlChanged();
   });
+  // The period never ends before it begins: the other picker follows.
   connect(dtFrom, &QDateTimeEdit::dateChanged, this, [this](const QDate& value) {
     if (m_loading) return;
-    TTimePeriod& slot = m_core->Config().TimeSlot;
-    slot.Dat1 = value;
-    // The period never ends before it begins.
-    if (slot.Dat2 < slot.Dat1) {
-      slot.Dat2 = slot.Dat1.addDays(1);
-      const QSignalBlocker block(dtTo);
-      dtTo->setDate(slot.Dat2);
-    }
+    m_core->Config().TimeSlot.SetDateFrom(value);
+    ShowPeriodDates();
     ConfigControlChanged();
   });
   connect(tiFrom, &QTimeEdit::timeChanged, this, [this](const QTime& value) {
@@ -469,13 +510,8 @@ void TMainForm::ConnectConfigControls() {
   });
   connect(dtTo, &QDateTimeEdit::dateChanged, this, [this](const QDate& value) {
     if (m_loading) return;
-    TTimePeriod& slot = m_core->Config().TimeSlot;
-    slot.Dat2 = value;
-    if (slot.Dat2 < slot.Dat1) {
-      slot.Dat1 = slot.Dat2;
-      const QSignalBlocker block(dtFrom);
-      dtFrom->setDate(slot.Dat1);
-    }
+    m_core->Config().TimeSlot.SetDateTo(value);
+    ShowPeriodDates();
     ConfigControlChanged();
   });
   connect(edDays, &sl::TNumberEdit::ValueChanged, this, [this](qint64 value) {
@@ -489,9 +525,9 @@ void TMainForm::ConnectConfigControls() {
 
 void TMainForm::RefreshDevices() {
   imgWarning->hide();
-  m_core->LoadDeviceList();
+  m_core->Session().LoadDeviceList();
   lbDevices->clear();
-  for (int i = 0; i < m_core->DeviceCount(); ++i) lbDevices->addItem(m_core->DeviceName(i));
+  for (int i = 0; i < m_core->Session().DeviceCount(); ++i) lbDevices->addItem(m_core->Session().DeviceName(i));
   tvObjects->clear();
   lvFiles->clear();
   ShowDeviceInfo();
@@ -502,7 +538,7 @@ void TMainForm::DeviceClick(int row) {
   lbDevices->setCurrentRow(row);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    m_core->SelectDevice(row);
+    m_core->Session().SelectDevice(row);
   } catch (const sl::ESlError& error) {
     QApplication::restoreOverrideCursor();
     Messages().ErrorMsg(error.Message());
@@ -515,7 +551,7 @@ void TMainForm::DeviceClick(int row) {
 }
 
 void TMainForm::ShowDeviceInfo() {
-  const TDeviceInfo info = m_core->DeviceInfo();
+  const TDeviceInfo info = m_core->Session().DeviceInfo();
   gbDevice->setTitle(info.Name.isEmpty() ? Tr("Device") : info.Name);
   laManu->setText(info.Manufacturer);
   laDesc->setText(info.Description);
@@ -528,10 +564,10 @@ void TMainForm::ShowTree() {
   const QSignalBlocker block(tvObjects);
   tvObjects->clear();
   lvFiles->clear();
-  imgWarning->setVisible(m_core->TreeHasErrors());
-  sl::TPortableDeviceContent* content = m_core->Content();
+  imgWarning->setVisible(m_core->Session().TreeHasErrors());
+  sl::TPortableDeviceContent* content = m_core->Session().Content();
   if (!content || !content->DeviceObject()) return;
-  auto* top = new QTreeWidgetItem(tvObjects, {m_core->NodeCaption(content->DeviceObject()->Index())});
+  auto* top = new QTreeWidgetItem(tvObjects, {m_core->Session().Tree().NodeCaption(content->DeviceObject()->Index())});
   top->setData(0, kObjectRole, content->DeviceObject()->Index());
   top->setIcon(0, style()->standardIcon(QStyle::SP_DriveHDIcon));
   AddChildren(top);
@@ -542,12 +578,12 @@ void TMainForm::ShowTree() {
 void TMainForm::AddChildren(QTreeWidgetItem* node) {
   qDeleteAll(node->takeChildren());
   const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
-  for (int index : m_core->FolderChildren(node->data(0, kObjectRole).toInt())) {
-    auto* child = new QTreeWidgetItem(node, {m_core->NodeCaption(index)});
+  for (int index : m_core->Session().Tree().FolderChildren(node->data(0, kObjectRole).toInt())) {
+    auto* child = new QTreeWidgetItem(node, {m_core->Session().Tree().NodeCaption(index)});
     child->setData(0, kObjectRole, index);
     child->setIcon(0, folder);
     // An empty child makes it expandable; expanding reads the real ones.
-    if (!m_core->FolderChildren(index).isEmpty())
+    if (!m_core->Session().Tree().FolderChildren(index).isEmpty())
       new QTreeWidgetItem(child, QStringList{}), child->child(0)->setData(0, kObjectRole, kPlaceholderNode);
   }
 }
@@ -562,7 +598,7 @@ void TMainForm::NodeExpanded(QTreeWidgetItem* node) {
 }
 
 QTreeWidgetItem* TMainForm::NodeOf(int objectIndex, bool create) {
-  sl::TPortableDeviceContent* content = m_core->Content();
+  sl::TPortableDeviceContent* content = m_core->Session().Content();
   if (!content || tvObjects->topLevelItemCount() == 0) return nullptr;
   // The path from the top down, then each node on the way expanded as needed.
   QList<int> chain;
@@ -588,7 +624,7 @@ QTreeWidgetItem* TMainForm::NodeOf(int objectIndex, bool create) {
 void TMainForm::SelectionToTree() {
   m_treeSync = true;
   tvObjects->clearSelection();
-  for (int index : m_core->Selection())
+  for (int index : m_core->Session().Selection())
     if (QTreeWidgetItem* node = NodeOf(index, true)) {
       node->setSelected(true);
       if (node->parent()) node->parent()->setExpanded(true);
@@ -600,8 +636,8 @@ void TMainForm::TreeSelectionChanged() {
   if (m_treeSync) return;
   QList<int> selection;
   for (QTreeWidgetItem* node : tvObjects->selectedItems()) selection.append(node->data(0, kObjectRole).toInt());
-  if (selection == m_core->Selection()) return;
-  m_core->SetSelection(selection);
+  if (selection == m_core->Session().Selection()) return;
+  m_core->Session().SetSelection(selection);
   ConfigControlChanged();
 }
 
@@ -609,7 +645,7 @@ void TMainForm::ShowFiles(QTreeWidgetItem* node) {
   m_entries.clear();
   if (node) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_entries = m_core->FileEntries(node->data(0, kObjectRole).toInt());
+    m_entries = m_core->Session().Tree().FileEntries(node->data(0, kObjectRole).toInt());
     QApplication::restoreOverrideCursor();
   }
   SortFiles();
@@ -643,7 +679,7 @@ void TMainForm::CopyLogToClipboard() {
 void TMainForm::ShowConfig() {
   m_loading = true;
   const TDevstowConfig& config = m_core->Config();
-  edDestDir->AssignList(m_core->DestinationHistory());
+  edDestDir->AssignList(m_core->Settings().DestinationHistory());
   edDestDir->SetText(config.Destination);
   rgOverwrite[qBound(0, config.Overwrite, 2)]->setChecked(true);
   cbArchive->setChecked(config.ArchBit);
@@ -688,6 +724,14 @@ void TMainForm::ShowTimeSlotControls() {
   m_loading = loading;
 }
 
+void TMainForm::ShowPeriodDates() {
+  const TTimePeriod& slot = m_core->Config().TimeSlot;
+  const QSignalBlocker blockFrom(dtFrom);
+  const QSignalBlocker blockTo(dtTo);
+  if (slot.Dat1.isValid()) dtFrom->setDate(slot.Dat1);
+  if (slot.Dat2.isValid()) dtTo->setDate(slot.Dat2);
+}
+
 void TMainForm::ShowCompressControls() {
   // "as zip" only means something while compressing, and is cleared when hidden.
   cbZipComp->setVisible(cbComp->isChecked());
@@ -699,19 +743,20 @@ void TMainForm::ShowCompressControls() {
 
 void TMainForm::ConfigControlChanged() {
   if (m_loading) return;
-  m_core->ConfigChanged();
+  m_core->Tasks().ConfigChanged();
   UpdateTaskControls();
 }
 
 void TMainForm::UpdateTaskControls() {
-  const bool haveTask = !m_core->TaskName().isEmpty();
-  bbSaveTask->setEnabled(m_core->EditStatus() == esChanged || (!haveTask && m_core->EditStatus() != esNew));
-  bbShortcut->setEnabled(haveTask && m_core->EditStatus() != esNew);
+  const bool haveTask = !m_core->Tasks().TaskName().isEmpty();
+  bbSaveTask->setEnabled(m_core->Tasks().EditStatus() == esChanged ||
+                         (!haveTask && m_core->Tasks().EditStatus() != esNew));
+  bbShortcut->setEnabled(haveTask && m_core->Tasks().EditStatus() != esNew);
   setWindowTitle(m_core->Caption());
 }
 
 void TMainForm::FilterClick() {
-  TFilterDialog dialog(this);
+  TFilterDialog dialog(this, m_core->Settings().File(), kSectFilter);
   if (!dialog.Execute(sl::kDefaultPos, Tr("Filter for filenames"), Tr("Backup files"), m_core->Config().Filter, true,
                       true))
     return;
@@ -722,14 +767,14 @@ void TMainForm::FilterClick() {
 void TMainForm::SelectDirClick() {
   if (!m_dirDialog) {
     m_dirDialog = std::make_unique<sl::TShellDirDialog>(this);
-    m_dirDialog->LoadFromIni(m_core->SettingsFile(), QStringLiteral("DirDialog"));
+    m_dirDialog->LoadFromIni(m_core->Settings().File(), kSectDirDialog);
   }
-  QString folder = m_core->DestinationStartFolder();
+  QString folder = m_core->Settings().DestinationStartFolder();
   if (!m_dirDialog->Execute(Tr("Select destination directory"), folder)) return;
   if (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
   m_core->ChooseDestination(folder);
   m_loading = true;
-  edDestDir->AssignList(m_core->DestinationHistory());
+  edDestDir->AssignList(m_core->Settings().DestinationHistory());
   edDestDir->SetText(m_core->Config().Destination);
   m_loading = false;
   UpdateTaskControls();
@@ -749,8 +794,8 @@ void TMainForm::InsertPlaceholderClick() {
 // --- tasks ----------------------------------------------------------------------------------
 
 bool TMainForm::SaveTaskClick() {
-  if (m_core->TaskName().isEmpty()) return SaveTaskAs(QString());
-  return SaveTaskAs(m_core->TaskName());
+  if (m_core->Tasks().TaskName().isEmpty()) return SaveTaskAs(QString());
+  return SaveTaskAs(m_core->Tasks().TaskName());
 }
 
 bool TMainForm::SaveTaskAs(const QString& fileName) {
@@ -761,12 +806,12 @@ bool TMainForm::SaveTaskAs(const QString& fileName) {
         Tr("Backup tasks") + QStringLiteral(" (*.%1);;").arg(kTaskExtension) + Tr("all") + QStringLiteral(" (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(kTaskExtension);
-    if (!m_core->TaskName().isEmpty()) dialog.selectFile(m_core->TaskName());
+    if (!m_core->Tasks().TaskName().isEmpty()) dialog.selectFile(m_core->Tasks().TaskName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     file = dialog.selectedFiles().first();
   }
   try {
-    m_core->SaveTask(file);
+    m_core->Tasks().Save(file);
   } catch (const sl::ESlError& error) {
     Messages().ErrorMsg(error.Message());
     return false;
@@ -777,13 +822,13 @@ bool TMainForm::SaveTaskAs(const QString& fileName) {
 
 bool TMainForm::OpenTaskFile(const QString& fileName) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool loaded = m_core->OpenTask(fileName);
+  const bool loaded = m_core->Tasks().Open(fileName);
   QApplication::restoreOverrideCursor();
   {
     const QSignalBlocker block(lbDevices);
     lbDevices->clear();
-    for (int i = 0; i < m_core->DeviceCount(); ++i) lbDevices->addItem(m_core->DeviceName(i));
-    lbDevices->setCurrentRow(m_core->DeviceIndex());
+    for (int i = 0; i < m_core->Session().DeviceCount(); ++i) lbDevices->addItem(m_core->Session().DeviceName(i));
+    lbDevices->setCurrentRow(m_core->Session().DeviceIndex());
   }
   ShowDeviceInfo();
   ShowTree();
@@ -823,13 +868,13 @@ void TMainForm::ShowProgress(qint64 bytes) {
 
 void TMainForm::StartCopyClick() {
   if (m_running) return;
-  m_totals = m_core->ChosenFiles();
+  m_totals = m_core->Copy().ChosenFiles();
   m_filesDone = 0;
   m_bytesDone = 0;
   pbFiles->setRange(0, qMax(1, m_totals.Files));
   ShowProgress(0);
   SetRunning(true);
-  m_core->SetOnCopyProgress([this](const TCopyProgressEvent& event) {
+  m_core->Copy().SetOnProgress([this](const TCopyProgressEvent& event) {
     switch (event.Kind) {
       case TCopyProgressEvent::peStarted: break;
       case TCopyProgressEvent::peBytes: ShowProgress(m_bytesDone + event.FileBytes); return;
@@ -842,8 +887,8 @@ void TMainForm::StartCopyClick() {
     ShowProgress(m_bytesDone);
   });
   m_core->SetIdle(sl::EventLoopIdle());
-  const TCopyRunResult result = m_core->CopyRun(true);
-  m_core->SetOnCopyProgress({});
+  const TCopyRunResult result = m_core->Copy().Run(true);
+  m_core->Copy().SetOnProgress({});
   m_runStatus = result.Failed > 0 ? rsFileFailed : rsOk;
   SetRunning(false);
 }
@@ -851,7 +896,7 @@ void TMainForm::StartCopyClick() {
 void TMainForm::CancelCopy() {
   if (!m_running) return;
   bbCancel->setEnabled(false);
-  m_core->CancelCopyRun();
+  m_core->Copy().Cancel();
 }
 
 // --- window -------------------------------------------------------------------------------------
@@ -879,15 +924,15 @@ void TMainForm::TimerStep() {
   {
     const QSignalBlocker block(lbDevices);
     lbDevices->clear();
-    for (int i = 0; i < m_core->DeviceCount(); ++i) lbDevices->addItem(m_core->DeviceName(i));
-    if (m_core->DeviceIndex() >= 0) lbDevices->setCurrentRow(m_core->DeviceIndex());
+    for (int i = 0; i < m_core->Session().DeviceCount(); ++i) lbDevices->addItem(m_core->Session().DeviceName(i));
+    if (m_core->Session().DeviceIndex() >= 0) lbDevices->setCurrentRow(m_core->Session().DeviceIndex());
   }
   ShowDeviceInfo();
   ShowTree();
   ShowConfig();
   UpdateTaskControls();
   const TDevstowCommandLine& line = m_core->CommandLine();
-  if (line.Force && line.Close && !m_core->TaskName().isEmpty()) close();
+  if (line.Force && line.Close && !m_core->Tasks().TaskName().isEmpty()) close();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -895,17 +940,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (!m_core->QuerySaveChanges()) {
+  if (!m_core->Tasks().QuerySaveChanges()) {
     event->ignore();
     return;
   }
-  m_core->WindowTop = y();
-  m_core->WindowLeft = x();
-  try {
-    m_core->WriteSettings();
-  } catch (const sl::ESlError& error) {
-    Messages().ErrorMsg(error.Message());
-  }
+  WriteSettings();
   event->accept();
 }
 

@@ -116,11 +116,22 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void BuildWindow();
+  void ConnectButtons();
+  void FollowLog();
+  void ReadSettings();
+  void WriteSettings();
   QWidget* BuildDevicePanel();
   QWidget* BuildTreePanel();
   QWidget* BuildSettingsPanel();
+  QGroupBox* BuildDestinationBox(QWidget* parent);
+  QGroupBox* BuildOverwriteBox(QWidget* parent);
+  QGroupBox* BuildOptionsBox(QWidget* parent);
+  QGroupBox* BuildFilterBox(QWidget* parent);
+  QGroupBox* BuildTimeSlotBox(QWidget* parent);
   QWidget* BuildLogPanel();
   void ConnectConfigControls();
+  void ConnectTimeSlotControls();
 
   void ShowDeviceInfo();
   void ShowTree();
@@ -134,6 +145,7 @@ private:
   void ShowFilter();
   void ShowTimeSlotControls();
   void ShowCompressControls();
+  void ShowPeriodDates();
   void ConfigControlChanged();
   void UpdateTaskControls();
   void SetRunning(bool running);
@@ -156,6 +168,7 @@ private:
   QList<TFileEntry> m_entries;  // the files shown, in list order
   int m_destCaret = 0;
   int m_runStatus = 0;
+  int m_windowTop = -1, m_windowLeft = -1;  // where the window was when it last closed
 };
 
 }  // namespace devstow

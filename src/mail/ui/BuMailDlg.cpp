@@ -267,14 +267,7 @@ void TMailDialog::LoadHistories(const QString& iniName) {
   m_histories = ReadMailHistories(iniName);
 }
 
-void TMailDialog::SaveHistories() {
-  if (m_iniName.isEmpty()) return;
-  try {
-    WriteMailHistories(m_iniName, m_histories, true);
-  } catch (const ESlError& error) {
-    WindowMessages().ErrorMsg(error.Message());
-  }
-}
+void TMailDialog::SaveHistories() { SaveMailHistories(m_iniName, m_histories, true); }
 
 void TMailDialog::Prepare(TmMailer& mailer, const QString& task, TMailMode mode, const TMailData& data) {
   m_mailer = &mailer;

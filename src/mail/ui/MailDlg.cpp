@@ -121,14 +121,7 @@ void TMailDialog::LoadHistories(const QString& iniName) {
   m_histories = ReadMailHistories(iniName);
 }
 
-void TMailDialog::SaveHistories() {
-  if (m_iniName.isEmpty()) return;
-  try {
-    WriteMailHistories(m_iniName, m_histories, false);
-  } catch (const ESlError& error) {
-    WindowMessages().ErrorMsg(error.Message());
-  }
-}
+void TMailDialog::SaveHistories() { SaveMailHistories(m_iniName, m_histories, false); }
 
 void TMailDialog::Prepare(const QString& prompt, bool showPwd, const TStarterMailData& data) {
   cbEnabled->setText(prompt);

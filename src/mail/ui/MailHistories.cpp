@@ -1,7 +1,9 @@
 #include "mail/ui/MailHistories.h"
 
 #include "common/Histories.h"
+#include "common/Errors.h"
 #include "common/IniFileUtils.h"
+#include "common/ui/GuiUserMessages.h"
 
 namespace sl {
 namespace {
@@ -33,6 +35,15 @@ void WriteMailHistories(const QString& iniName, const TMailHistories& histories,
   if (withSubjects) WriteHistory(ini, kSectSubjects, histories.Subjects, kMaxMailHistory, true);
   WriteHistory(ini, kSectAddresses, histories.Addresses, kMaxMailAddresses, true, kAddressKeys);
   ini.UpdateFile();
+}
+
+void SaveMailHistories(const QString& iniName, const TMailHistories& histories, bool withSubjects) {
+  if (iniName.isEmpty()) return;
+  try {
+    WriteMailHistories(iniName, histories, withSubjects);
+  } catch (const ESlError& error) {
+    WindowMessages().ErrorMsg(error.Message());
+  }
 }
 
 }  // namespace sl

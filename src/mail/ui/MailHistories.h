@@ -21,5 +21,8 @@ TMailHistories ReadMailHistories(const QString& iniName);
 // Writes the histories back, keeping everything else in the file; the subjects only when
 // withSubjects is set. Throws EWriteError.
 void WriteMailHistories(const QString& iniName, const TMailHistories& histories, bool withSubjects);
+// What a dialog does on closing: writes them when it has a file and reports a failed write
+// in a message window instead of throwing.
+void SaveMailHistories(const QString& iniName, const TMailHistories& histories, bool withSubjects);
 
 }  // namespace sl

@@ -101,6 +101,11 @@ std::uint32_t SetFileMode(const QString& path, std::uint32_t mode) {
   return kErrorSuccess;
 }
 
+std::uint32_t RemoveFile(const QString& path) {
+  if (::unlink(Native(path).constData()) != 0) return LastError();
+  return kErrorSuccess;
+}
+
 bool IsSameFile(const QString& first, const QString& second) {
   struct stat a {
   }, b{};
@@ -177,13 +182,20 @@ FileHandleResult OpenFile(const QString& path, FileOpen access) {
 }
 
 FileHandleResult CreateOrTruncateFile(const QString& path, std::uint32_t mode) {
+  return CreateFileHandle(path, true, false, mode);
+}
+
+FileHandleResult CreateFileHandle(const QString& path, bool replace, bool writeThrough, std::uint32_t mode) {
+  int flags = O_CLOEXEC | O_RDWR | O_CREAT | (replace ? O_TRUNC : O_EXCL);
+  if (writeThrough) flags |= O_DSYNC;
   FileHandleResult result;
-  do
-    result.handle = ::open(Native(path).constData(), O_CLOEXEC | O_RDWR | O_CREAT | O_TRUNC, static_cast<mode_t>(mode));
+  do result.handle = ::open(Native(path).constData(), flags, static_cast<mode_t>(mode));
   while (result.handle < 0 && errno == EINTR);
   if (result.handle < 0) result.error = LastError();
   return result;
 }
+
+void AdviseSequential(int handle) { posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL); }
 
 std::uint32_t ReadFile(int handle, void* buffer, std::int64_t count, std::int64_t& done) {
   done = 0;
@@ -235,6 +247,25 @@ std::uint32_t FileSize(int handle, std::int64_t& size) {
 std::uint32_t TruncateFile(int handle, std::int64_t size) {
   if (ftruncate(handle, static_cast<off_t>(size)) != 0) return LastError();
   return kErrorSuccess;
+}
+
+std::uint32_t CopyFileRange(int source, int destination, std::int64_t count, std::int64_t& copied) {
+  for (;;) {
+    const ssize_t done = ::copy_file_range(source, nullptr, destination, nullptr, static_cast<size_t>(count), 0);
+    if (done >= 0) {
+      copied = done;
+      return kErrorSuccess;
+    }
+    switch (errno) {
+      case EINTR: continue;
+      case EXDEV:
+      case EINVAL:
+      case ENOSYS:
+      case EOPNOTSUPP:
+      case EBADF: copied = -1; return kErrorSuccess;
+      default: copied = 0; return LastError();
+    }
+  }
 }
 
 std::uint32_t CloseFile(int handle) {

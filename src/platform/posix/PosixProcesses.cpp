@@ -1,8 +1,9 @@
-// Child processes through posix_spawnp: no shell is involved, so arguments reach the
+// Child processes through the platform's one spawn call: no shell is involved, so arguments reach the
 // program exactly as split.
 #include "platform/Defaults.h"
 #include "platform/ErrorCodes.h"
 #include "platform/Processes.h"
+#include "platform/posix/Spawn.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +14,9 @@
 #include <vector>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -37,54 +35,7 @@ ProcessExit ExitFromStatus(int status) {
 class PosixProcesses final : public Processes {
 public:
   ProcessStart Start(const QStringList& arguments, const QString& workDir, const StartOptions& options) override {
-    ProcessStart result;
-    if (arguments.isEmpty() || arguments.first().isEmpty()) {
-      result.error = kErrorFileNotFound;
-      return result;
-    }
-    std::vector<QByteArray> encoded;
-    encoded.reserve(arguments.size());
-    for (const QString& argument : arguments) encoded.push_back(QFile::encodeName(argument));
-    std::vector<char*> argv;
-    for (QByteArray& argument : encoded) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!workDir.isEmpty()) {
-      const QByteArray dir = QFile::encodeName(workDir);
-      if (!QDir(workDir).exists()) {
-        posix_spawn_file_actions_destroy(&actions);
-        result.error = kErrorDirectory;
-        return result;
-      }
-      posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
-    }
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // The child starts with default signal handling, not with what Qt installed here.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGCHLD);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-    if (options.newSession) flags |= POSIX_SPAWN_SETSID;
-    posix_spawnattr_setflags(&attributes, flags);
-
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      result.error = SystemErrorFromErrno(rc);
-      return result;
-    }
-    result.pid = pid;
-    return result;
+    return Spawn(arguments, workDir, SpawnOptions{.newSession = options.newSession});
   }
 
   ProcessExit Wait(qint64 pid, int timeoutMs) override {

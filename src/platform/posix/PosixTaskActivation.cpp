@@ -6,6 +6,7 @@
 #include "platform/Logon.h"
 #include "platform/SystemInfo.h"
 #include "platform/TaskActivation.h"
+#include "platform/posix/Spawn.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -23,11 +24,9 @@
 #include <vector>
 
 #include <security/pam_appl.h>
-#include <spawn.h>
 #include <sys/types.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -191,45 +190,8 @@ public:
   }
 
   ProcessStart StartInGroup(const QStringList& arguments, const QString& workDir) override {
-    ProcessStart result;
-    if (arguments.isEmpty() || arguments.first().isEmpty()) {
-      result.error = kErrorFileNotFound;
-      return result;
-    }
-    if (!workDir.isEmpty() && !QFileInfo(workDir).isDir()) {
-      result.error = kErrorDirectory;
-      return result;
-    }
-    std::vector<QByteArray> encoded;
-    for (const QString& argument : arguments) encoded.push_back(QFile::encodeName(argument));
-    std::vector<char*> argv;
-    for (QByteArray& argument : encoded) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray dir = QFile::encodeName(workDir);
-    if (!workDir.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGPIPE, SIGCHLD, SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, signal);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      result.error = SystemErrorFromErrno(rc);
-      return result;
-    }
-    result.pid = pid;
-    return result;
+    return Spawn(arguments, workDir,
+                 SpawnOptions{.newProcessGroup = true, .defaultSignals = {SIGTERM, SIGINT, SIGHUP}});
   }
 
   std::uint32_t SignalGroup(qint64 leader, bool kill) override {

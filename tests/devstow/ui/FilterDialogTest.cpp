@@ -23,15 +23,11 @@ struct Fixture {
   Fixture() {
     sl::SetWindowMessages(&messages);
     ini = sltest::HomeFolder() + "/devstow.ini";
-    TFilterDialog::SetHistoryFile(ini);
   }
-  ~Fixture() {
-    sl::SetWindowMessages(nullptr);
-    TFilterDialog::SetHistoryFile(QString());
-  }
+  ~Fixture() { sl::SetWindowMessages(nullptr); }
   // Opens the dialog on filter and lets act work on it; the result of Execute.
   bool Run(sl::TTextFilter& filter, const std::function<void(TFilterDialog&)>& act) {
-    TFilterDialog dialog;
+    TFilterDialog dialog(nullptr, ini);
     sltest::ModalDriver driver([&](QDialog*) { act(dialog); });
     return dialog.Execute(sl::kDefaultPos, "Filter for filenames", "Backup files", filter, true, true);
   }

@@ -5,7 +5,7 @@
 #include "common/ui/GuiUserMessages.h"
 #include "common/ui/HistoryCombo.h"
 #include "common/ui/NumberEdit.h"
-#include "support/FakeDeviceBackend.h"
+#include "support/FakePhone.h"
 #include "support/ModalDriver.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedUserMessages.h"
@@ -39,22 +39,18 @@ namespace {
 const QDateTime kOld(QDate(2025, 3, 1), QTime(9, 0));
 const QDateTime kNew(QDate(2026, 5, 4), QTime(10, 0));
 
-struct Fixture {
-  std::shared_ptr<Fake> backend = std::make_shared<Fake>();
+// The phone with three files of different sizes and dates in Internal\DCIM\Camera and
+// Card\card.txt.
+struct Fixture : sltest::FakePhone {
   sltest::ScriptedUserMessages messages;
   TDevstowPaths paths;
 
   Fixture() {
     sl::SetWindowMessages(&messages);
-    Fake::TFakeDevice& phone = backend->AddDevice("usb#phone", "Phone");
-    backend->AddStorage(phone, "s1", "Internal");
-    backend->AddFolder(phone, "s1", "dcim", "DCIM");
-    backend->AddFolder(phone, "dcim", "cam", "Camera");
-    backend->AddFile(phone, "cam", "f1", "b-medium.jpg", QByteArray(2000, 'm'), kOld);
-    backend->AddFile(phone, "cam", "f2", "a-large.mp4", QByteArray(9000, 'l'), kNew);
-    backend->AddFile(phone, "cam", "f3", "c-small.txt", QByteArray(10, 's'), kNew.addDays(-3));
-    backend->AddStorage(phone, "s2", "Card");
-    backend->AddFile(phone, "s2", "f4", "card.txt", "card data", kNew);
+    backend->AddFile(*phone, "cam", "f1", "b-medium.jpg", QByteArray(2000, 'm'), kOld);
+    backend->AddFile(*phone, "cam", "f2", "a-large.mp4", QByteArray(9000, 'l'), kNew);
+    backend->AddFile(*phone, "cam", "f3", "c-small.txt", QByteArray(10, 's'), kNew.addDays(-3));
+    backend->AddFile(*phone, "s2", "f4", "card.txt", "card data", kNew);
     paths.SettingsFolder = sltest::MakeFolder("settings");
     paths.TaskFolder = sltest::MakeFolder("tasks");
     paths.ProgramFile = "/usr/bin/devstow";
@@ -90,7 +86,7 @@ TEST(MainForm, DeviceSelectionSelectsBothStoragesAndShowsFiles) {
   ASSERT_TRUE(internal && card);
   EXPECT_TRUE(internal->isSelected());
   EXPECT_TRUE(card->isSelected());
-  EXPECT_EQ(form->Core().Selection().size(), 2);
+  EXPECT_EQ(form->Core().Session().Selection().size(), 2);
   EXPECT_TRUE(form->meProgress->toPlainText().contains("Selected: Phone"));
 
   // Lazy tree: a node gets its folders when expanded.
@@ -108,8 +104,8 @@ TEST(MainForm, DeviceSelectionSelectsBothStoragesAndShowsFiles) {
   // Selecting a folder in the tree is the selection of the run.
   form->tvObjects->clearSelection();
   camera->setSelected(true);
-  ASSERT_EQ(form->Core().Selection().size(), 1);
-  EXPECT_EQ(form->Core().NodeCaption(form->Core().Selection()[0]), "Camera");
+  ASSERT_EQ(form->Core().Session().Selection().size(), 1);
+  EXPECT_EQ(form->Core().Session().Tree().NodeCaption(form->Core().Session().Selection()[0]), "Camera");
 
   form->CopyLogToClipboard();
   EXPECT_EQ(QApplication::clipboard()->text(), form->meProgress->toPlainText());
@@ -144,13 +140,13 @@ TEST(MainForm, SavedTaskChangedControlAndTheSaveQuestionOnClose) {
   form->edDestDir->SetText(sltest::HomeFolder() + "/dest/%device%");
   ASSERT_TRUE(form->SaveTaskAs(task));
   EXPECT_TRUE(QFileInfo::exists(task));
-  EXPECT_EQ(form->Core().EditStatus(), esSaved);
+  EXPECT_EQ(form->Core().Tasks().EditStatus(), esSaved);
   EXPECT_TRUE(form->windowTitle().endsWith("[phone]"));
   EXPECT_TRUE(form->bbShortcut->isEnabled());
   EXPECT_FALSE(form->bbSaveTask->isEnabled());
 
   form->cbArchive->click();  // a change
-  EXPECT_EQ(form->Core().EditStatus(), esChanged);
+  EXPECT_EQ(form->Core().Tasks().EditStatus(), esChanged);
   EXPECT_TRUE(form->bbSaveTask->isEnabled());
 
   f.messages.answers = {sl::mrCancel};
@@ -163,7 +159,7 @@ TEST(MainForm, SavedTaskChangedControlAndTheSaveQuestionOnClose) {
   EXPECT_TRUE(form->close());
   const sl::TUnicodeIniFile saved = sl::TUnicodeIniFile::CreateForRead(task);
   EXPECT_TRUE(saved.ReadBool("Config", "ArchBit", false));  // Yes saved the change
-  const sl::TUnicodeIniFile settings = sl::TUnicodeIniFile::CreateForRead(form->Core().SettingsFile());
+  const sl::TUnicodeIniFile settings = sl::TUnicodeIniFile::CreateForRead(form->Core().Settings().File());
   EXPECT_TRUE(settings.ReadBool("Config", "ArchBit", false));  // and the settings were written
 
   // The task opens again with its folders and values.
@@ -278,6 +274,20 @@ TEST(MainForm, UnattendedRunInTheWindowAfterItsStart) {
 }  // namespace
 
 namespace {
+
+TEST(MainForm, WindowPositionIsKeptInTheSettings) {
+  Fixture f;
+  {
+    auto form = f.Form();
+    form->move(40, 30);
+    ASSERT_TRUE(form->close());
+  }
+  const sl::TUnicodeIniFile ini = sl::TUnicodeIniFile::CreateForRead(f.paths.SettingsFolder + "/devstow.ini");
+  EXPECT_EQ(ini.ReadInteger("Config", "Left", -1), 40);
+  EXPECT_EQ(ini.ReadInteger("Config", "Top", -1), 30);
+  auto form = f.Form();
+  EXPECT_EQ(form->pos(), QPoint(40, 30));
+}
 
 TEST(MainForm, PlaceholderGoesWhereTheCaretWas) {
   Fixture f;

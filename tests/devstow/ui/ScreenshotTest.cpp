@@ -102,7 +102,7 @@ TEST(Screenshots, MainWindowFilterAndDirectoryDialogs) {
     sl::SetDarkStyle(true);
     Save(&form, "devstow-main-dark.png");
     {
-      TFilterDialog filter(&form);
+      TFilterDialog filter(&form, form.Core().Settings().File());
       sltest::ModalDriver driver([&](QDialog* d) {
         Save(d, "devstow-filter-dialog-dark.png");
         d->reject();
@@ -111,7 +111,7 @@ TEST(Screenshots, MainWindowFilterAndDirectoryDialogs) {
     }
     sl::SetDarkStyle(false);
     {
-      TFilterDialog filter(&form);
+      TFilterDialog filter(&form, form.Core().Settings().File());
       sltest::ModalDriver driver([&](QDialog* d) {
         Save(d, "devstow-filter-dialog.png");
         d->reject();
