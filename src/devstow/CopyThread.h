@@ -20,6 +20,8 @@
 
 namespace devstow {
 
+class TParallelDeflate;
+
 // Bit positions in TCopyOptions.
 enum TCopyOption {
   coCompress,
@@ -210,13 +212,24 @@ protected:
   void WriteGZip();
   // Expects the streams open; the caller finishes the file.
   void WriteZip();
-  // The whole source as one raw deflate stream; false after a recorded failure.
+  // The whole source as one raw deflate stream; false after a recorded failure. Large
+  // files are compressed in blocks on several threads, small ones on this one.
   bool DeflateSource();
 
   QString m_fName;
   std::uint32_t m_unixTime = 0;
   std::uint32_t m_dosDateTime = 0;
   std::uint32_t m_fileAttr = 0;
+
+private:
+  bool DeflateSerial();
+  bool DeflateParallel();
+  // Fills block from the source up to its size; the bytes read, or -1 after a failure.
+  std::int64_t FillBlock(std::vector<char>& block);
+  // Writes the oldest finished block and adds its CRC.
+  bool WriteDeflated(TParallelDeflate& pool, std::int64_t& written);
+  // Input without any output means the destination took nothing.
+  bool CheckSomethingWritten(std::int64_t written);
 };
 
 // The worker for a content-stream source (device files, local files from the command line).
