@@ -98,7 +98,10 @@ public:
   ~TCopyThread() override;
 
   void Start() { start(m_priority); }
-  bool Done() const { return isFinished(); }
+  // Runs the whole copy on the calling thread instead: for small files, whose copy costs less
+  // than starting and joining a thread. Progress handlers are then called directly.
+  void RunHere();
+  bool Done() const { return isFinished() || m_ranHere; }
   // 0, or the result code OR the class flag (0x1000 copy, 0x2000 gzip, 0x4000 zip).
   int ErrorCode() const { return m_error; }
   // The class flag of a failure, 0 on success.
@@ -188,6 +191,7 @@ private:
   std::uint32_t m_sysError = 0;
   QString m_sysErrMsg;
   int m_ratio = 1000;
+  bool m_ranHere = false;
   std::atomic<bool> m_userBreak{false};
   mutable std::mutex m_pauseMutex;
   std::condition_variable m_event;  // signalled when not paused
