@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +103,11 @@ std::uint32_t SetFileMode(const QString& path, std::uint32_t mode) {
 
 std::uint32_t RemoveFile(const QString& path) {
   if (::unlink(Native(path).constData()) != 0) return LastError();
+  return kErrorSuccess;
+}
+
+std::uint32_t RenameFile(const QString& from, const QString& to) {
+  if (::rename(Native(from).constData(), Native(to).constData()) != 0) return LastError();
   return kErrorSuccess;
 }
 
