@@ -163,7 +163,7 @@ TEST_F(PlaceHolders, EnvironmentValuesAreExpandedOnceAndTheResultIsCapped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
-    const ScopedEnv env(c.name, c.value);
+    const sltest::ScopedEnv env(c.name, c.value);
     const QString volume = c.text == QStringLiteral("%volume%") ? QString(kMaxExpandedLength + 1, u'v') : QString();
     if (c.expected.isNull())
       EXPECT_THROW(ExpandVolume(c.text, volume, 0), EExpansionError);

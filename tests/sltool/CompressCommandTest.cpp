@@ -77,7 +77,7 @@ TEST(SltoolCompress, RefusesToWriteOverItsSource) {
   ASSERT_TRUE(QFile::link(source, link));
   ASSERT_EQ(RunProgram("ln", {source, hard}).exitCode, 0);
   for (const char* command : {"gzip", "zip"})
-    for (const QString& dest : {source, link, hard, HomeFolder() + "/same/../same/a.txt"}) {
+    for (const QString& dest : QStringList{source, link, hard, HomeFolder() + "/same/../same/a.txt"}) {
       SCOPED_TRACE(std::string(command) + " " + dest.toStdString());
       const RunResult run = Sltool({command, source, dest});
       EXPECT_EQ(run.exitCode, 1);
@@ -99,7 +99,7 @@ TEST(SltoolCompress, AFullDiskLeavesNoPartialFileAndKeepsTheOldOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + (c.existing ? " over an old copy" : " new"));
     const QString dest = folder + "/big." + c.command;
-    QFile::remove(dest);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) QFile::remove(folder + u'/' + name);
     if (c.existing) WriteFile("out/big." + QString::fromLatin1(c.command), old);
     RunResult run;
     {

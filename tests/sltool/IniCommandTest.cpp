@@ -46,7 +46,7 @@ TEST(SltoolIni, GetDumpEraseAndErrors) {
   EXPECT_EQ(unwritable.exitCode, 1);
   EXPECT_EQ(unwritable.err.count("Error writing to"), 1) << unwritable.err.constData();
 
-  for (const QString& missing : {HomeFolder() + "/none.ini", HomeFolder()}) {
+  for (const QString& missing : QStringList{HomeFolder() + "/none.ini", HomeFolder()}) {
     const RunResult dump = Sltool({"ini", "dump", missing});
     EXPECT_EQ(dump.exitCode, 1) << missing.toStdString();
     EXPECT_TRUE(dump.err.contains(missing.toUtf8())) << dump.err.constData();
