@@ -244,6 +244,7 @@ void TUnicodeIniFile::Reject(const QString& section, const QString& ident, const
   // Nothing of this instance is written any more: a partial set of changes could be worse
   // than none.
   m_rejection = fault;
+  m_saved = true;  // the caller hears of it now, the destructor stays silent
   throw EWriteError(WriteErrorText(m_fileName) + QStringLiteral(": ") + fault);
 }
 
