@@ -45,10 +45,6 @@ std::uint32_t SetFileMode(const QString& path, std::uint32_t mode);
 // Deletes a file, or a symbolic link itself (not what it points to).
 std::uint32_t RemoveFile(const QString& path);
 
-// Renames from to to, replacing an existing to in one step (both on one file system), so
-// that readers see either the old or the new file, never a partial one.
-std::uint32_t RenameFile(const QString& from, const QString& to);
-
 // True when both paths name the same existing file (also through links).
 bool IsSameFile(const QString& first, const QString& second);
 

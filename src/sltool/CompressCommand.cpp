@@ -59,7 +59,7 @@ QString CreateTemporaryBeside(const QString& dest, std::uint32_t* error) {
 std::uint32_t MoveIntoPlace(const QString& temporary, const QString& dest) {
   std::uint32_t mode = 0;
   if (platform::GetFileMode(dest, mode) == 0) platform::SetFileMode(temporary, mode);
-  return platform::RenameFile(temporary, dest);
+  return platform::RenamePath(temporary, dest);
 }
 
 QString SystemError(std::uint32_t code) { return QStringLiteral("System error: ") + sl::SystemErrorText(code); }

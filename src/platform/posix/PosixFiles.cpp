@@ -106,11 +106,6 @@ std::uint32_t RemoveFile(const QString& path) {
   return kErrorSuccess;
 }
 
-std::uint32_t RenameFile(const QString& from, const QString& to) {
-  if (::rename(Native(from).constData(), Native(to).constData()) != 0) return LastError();
-  return kErrorSuccess;
-}
-
 bool IsSameFile(const QString& first, const QString& second) {
   struct stat a {
   }, b{};
