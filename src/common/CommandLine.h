@@ -6,14 +6,14 @@
 
 namespace sl {
 
-// Splits a command line: blanks and tabs separate arguments outside double quotes; inside
-// quotes "" stands for one quote; 2n backslashes before a quote give n backslashes and the
-// quote delimits, 2n+1 give n backslashes and a literal quote; other backslashes are literal.
-// The first argument (the program) ends at the closing quote or the first blank and takes
-// backslashes literally.
+// Splits a command line, the inverse of QuoteIfBlank: blanks and tabs separate arguments
+// outside double quotes; a double quote opens or closes quoting, and inside quotes ""
+// stands for one quote. Backslashes are ordinary characters, as QuoteIfBlank leaves them
+// ("C:\My Logs\" keeps its last backslash). The program name follows the same rules.
 QStringList SplitCommandLine(const QString& commandLine);
 
 // text in double quotes (inner quotes doubled) when it contains a blank, else unchanged.
+// A tab or a double quote counts as a blank here: unquoted, splitting would lose them.
 QString QuoteIfBlank(const QString& text);
 
 }  // namespace sl

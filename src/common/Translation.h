@@ -22,3 +22,9 @@ QString LocaleFolder();
 #define SL_TR(domain, text) ::sl::Translate(domain, text)
 #define UnitsTr(text) ::sl::Translate("Units", text)
 #define DialogsTr(text) ::sl::Translate("dialogs", text)
+
+// Marks a text for xgettext without translating it: for tables whose entries are translated
+// later, through SL_TR(domain, entry), UnitsTr(entry) or DialogsTr(entry).
+#define SL_N(domain, text) text
+#define UnitsN(text) text
+#define DialogsN(text) text

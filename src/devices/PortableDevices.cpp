@@ -378,6 +378,18 @@ quint32 TPortableDevice::DeviceType() const { return ReadNumber(pkDeviceType); }
 QString TPortableDevice::PowerSourceAsString() const { return PowerSourceText(PowerSource()); }
 QString TPortableDevice::DeviceTypeAsString() const { return DeviceTypeText(DeviceType()); }
 
+bool TPortableDevice::Reports(TPropertyKey key) const {
+  QVariant value;
+  return Succeeded(m_deviceObject->ReadValue(key, &value)) && value.isValid();
+}
+
+QString TPortableDevice::PowerText() const {
+  const QString source = Reports(pkPowerSource) ? PowerSourceAsString() : QString();
+  if (!Reports(pkPowerLevel)) return source;
+  const QString level = QString::number(PowerLevel()) + u'%';
+  return source.isEmpty() ? level : source + QStringLiteral(" (") + level + u')';
+}
+
 QString PowerSourceText(quint32 source) {
   switch (source) {
     case 0: return UnitsTr("Battery");

@@ -184,6 +184,10 @@ public:
   quint32 DeviceType() const;
   QString PowerSourceAsString() const;
   QString DeviceTypeAsString() const;
+  // Whether the device reports the property at all (0 above may mean either).
+  bool Reports(TPropertyKey key) const;
+  // What is known of the power: "Battery (80%)", "Battery", "80%", or empty.
+  QString PowerText() const;
 
 private:
   quint32 ReadNumber(TPropertyKey key) const;

@@ -45,8 +45,7 @@ TDeviceInfo TDeviceSession::DeviceInfo() const {
   info.Name = device->DeviceName();
   info.Manufacturer = device->Manufacturer();
   info.Description = device->Description();
-  info.Power = device->PowerSourceAsString() + QStringLiteral(" (") + QString::number(device->PowerLevel()) +
-               QStringLiteral("%)");
+  info.Power = device->PowerText();
   info.Type = device->DeviceTypeAsString();
   info.Firmware = device->Firmware();
   return info;

@@ -77,6 +77,20 @@ void TAppStarter::ChooseApplication(const QString& path) {
   sl::AddToHistory(History, Application, kMaxHistory);
 }
 
+void TAppStarter::RememberApplication() {
+  const QString text = Application.trimmed();
+  if (!text.isEmpty()) sl::AddToHistory(History, text, kMaxHistory);
+}
+
+QString TAppStarter::BrowseFolder(const QString& text, bool commandLine, const QString& progPath) {
+  const QString program = commandLine ? sl::SplitCommandLine(text.trimmed()).value(0) : text.trimmed();
+  if (!program.isEmpty()) {
+    const QString folder = QFileInfo(program).absolutePath();
+    if (QFileInfo(program).isAbsolute() && QFileInfo(folder).isDir()) return folder;
+  }
+  return progPath;
+}
+
 bool TAppStarter::NeedsPassword(const QString& password, const QString& groupUser, const QString& account) {
   return password.isEmpty() || account.compare(groupUser, Qt::CaseInsensitive) != 0;
 }

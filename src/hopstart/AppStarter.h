@@ -30,6 +30,11 @@ public:
   QStringList Command() const;
   // The chosen program goes to the top of the history and becomes the application text.
   void ChooseApplication(const QString& path);
+  // The application text about to start goes to the top of the history.
+  void RememberApplication();
+  // Where "Select ..." opens: the folder of the program named by text (a path, or the first
+  // token of a command line) when it exists, else progPath.
+  static QString BrowseFolder(const QString& text, bool commandLine, const QString& progPath);
 
   // Whether starting needs the password asked: none is known, or the account was changed.
   static bool NeedsPassword(const QString& password, const QString& groupUser, const QString& account);

@@ -7,7 +7,7 @@
 #include "hopstart/UserProcess.h"
 #include "platform/Logon.h"
 
-#include <QHash>
+#include <QFileInfo>
 
 namespace hopstart {
 namespace {
@@ -37,15 +37,36 @@ bool HasCheckedTask(const TTaskProperties& group) {
 
 }  // namespace
 
+TGroupRunner::TGroupRunner(sl::UserMessages& messages, TRunLog& log, sl::TIdle idle)
+    : m_messages(messages), m_log(log), m_idle(std::move(idle)) {
+  QObject::connect(&m_watcher, &sl::TProcessWatcher::Finished,
+                   [this](qint64 handle, std::uint32_t status) { Ended(handle, status); });
+}
+
 std::optional<QString> TGroupRunner::GroupPassword(const TTaskProperties& group, const QString& caption,
                                                    const QString& question, sl::UserMessages& messages) {
   if (!group.PwdPrompt && !group.Pwd.isEmpty()) return group.Pwd;
   return messages.PasswordPrompt(caption, question);
 }
 
+std::optional<QString> TGroupRunner::EditPassword(const TTaskProperties& group, const QString& taskFile,
+                                                  const QString& caption, sl::UserMessages& messages) {
+  if (!group.Pwd.isEmpty()) return group.Pwd;
+  const QString question = Fill(Tr("Enter the password for user \"%s\"\nto start the backup task \"%s\""),
+                                {group.User, QFileInfo(taskFile).fileName()});
+  return messages.PasswordPrompt(caption, question);
+}
+
 bool TGroupRunner::Run(const TTaskProperties& group, const TRunContext& context, bool interactive) {
+  if (!Start(group, context, interactive)) return false;
+  Wait();
+  return true;
+}
+
+bool TGroupRunner::Start(const TTaskProperties& group, const TRunContext& context, bool interactive) {
   m_interactive = interactive;
   m_status = group.Status;
+  m_parallel = group.ParProc;
   if (!HasCheckedTask(group)) {
     Report(Tr("No backup tasks specified!"));
     return true;
@@ -56,40 +77,45 @@ bool TGroupRunner::Run(const TTaskProperties& group, const TRunContext& context,
   if (!password) return false;
   const QString baseLine = BaseCommandLine(context.EnginePath, group, context.IniPath);
   if (group.ParProc)
-    RunParallel(group, baseLine, *password);
+    StartParallel(group, baseLine, *password);
   else
-    RunSequential(group, baseLine, *password);
+    StartSequential(group, baseLine, *password);
   platform::WipeSecret(*password);
   return true;
 }
 
-void TGroupRunner::RunSequential(const TTaskProperties& group, const QString& baseLine, const QString& password) {
+void TGroupRunner::StartSequential(const TTaskProperties& group, const QString& baseLine, const QString& password) {
   for (int i = 0; i < group.TaskCount(); ++i)
     if (group.IsChecked(i)) AddTaskLine(group.TaskFile(i));
-  const TEngineResult result = RunAsUser(group.User, password, SequentialCommandLine(baseLine, group), m_idle);
-  if (result.Result != 0) Report(result.ErrorText, result.Result);
+  try {
+    m_watcher.Watch(StartProcessAsUser(group.User, password, SequentialCommandLine(baseLine, group)));
+  } catch (const sl::EProcessError& error) {
+    Report(StartFailure(error).ErrorText, kResultNotStarted);
+  }
 }
 
-void TGroupRunner::RunParallel(const TTaskProperties& group, const QString& baseLine, const QString& password) {
-  sl::TProcessWatcher watcher;
-  QHash<qint64, QString> running;  // engine process -> its task file
-  QObject::connect(&watcher, &sl::TProcessWatcher::Finished, [&](qint64 handle, std::uint32_t status) {
-    const TEngineResult result = ResultOfStatus(status);
-    const QString task = running.take(handle);
-    if (result.Result > 0) Report(result.ErrorText + QStringLiteral(" - ") + BackupTask() + task, result.Result);
-  });
+void TGroupRunner::StartParallel(const TTaskProperties& group, const QString& baseLine, const QString& password) {
   for (const TParallelTask& task : ParallelCommandLines(baseLine, group)) {
     AddTaskLine(task.TaskFile);
     try {
       const sl::TProcessHandle handle = StartProcessAsUser(group.User, password, task.CommandLine);
-      running.insert(handle, task.TaskFile);
-      watcher.Watch(handle);
+      m_tasks.insert(handle, task.TaskFile);
+      m_watcher.Watch(handle);
     } catch (const sl::EProcessError& error) {
       Report(StartFailure(error).ErrorText);
     }
     sl::CallIdle(m_idle);
   }
-  watcher.WaitForAll();
+}
+
+void TGroupRunner::Ended(qint64 handle, std::uint32_t status) {
+  const TEngineResult result = ResultOfStatus(status);
+  if (!m_parallel) {
+    if (result.Result != 0) Report(result.ErrorText, result.Result);
+    return;
+  }
+  const QString task = m_tasks.take(handle);
+  if (result.Result > 0) Report(result.ErrorText + QStringLiteral(" - ") + BackupTask() + task, result.Result);
 }
 
 void TGroupRunner::Report(const QString& text, int result) {

@@ -10,6 +10,7 @@
 #include "hopstart/EngineLines.h"
 #include "hopstart/ErrorMail.h"
 #include "hopstart/GroupRunner.h"
+#include "hopstart/InteractiveRun.h"
 #include "hopstart/ProgramTerminator.h"
 #include "hopstart/UserProcess.h"
 #include "platform/Clock.h"
@@ -46,7 +47,9 @@ THopstartCore::THopstartCore(sl::UserMessages& messages, TActionChoice& choice, 
     : m_messages(messages),
       m_choice(choice),
       m_baseName(std::move(baseName)),
-      m_started(std::make_unique<sl::TProcessWatcher>()) {}
+      m_form(m_settings, messages),
+      m_started(std::make_unique<sl::TProcessWatcher>()),
+      m_interactive(std::make_unique<TInteractiveRun>(messages, [this] { sl::CallIdle(m_idle); })) {}
 
 THopstartCore::~THopstartCore() = default;
 
@@ -64,8 +67,9 @@ void THopstartCore::StartUp(const QStringList& arguments) {
   m_settings = LoadStarterSettings(m_paths.IniName);
   if (!m_line.ConfigList.isEmpty()) m_settings.LastTask = m_line.FirstGroup();
   m_log.Clear();
-  m_taskIndex = m_settings.IndexOf(m_settings.LastTask);
-  if (m_taskIndex < 0) m_taskIndex = m_settings.Groups.isEmpty() ? -1 : 0;
+  int index = m_settings.IndexOf(m_settings.LastTask);
+  if (index < 0) index = m_settings.Groups.isEmpty() ? -1 : 0;
+  m_form.SetIndex(index);
 }
 
 bool THopstartCore::SaveSettings() {
@@ -199,26 +203,19 @@ bool THopstartCore::RunGroup(int index, bool interactive) {
   return runner.Run(m_settings.Groups[index], {m_enginePath, m_paths.AIniPath, Caption()}, interactive);
 }
 
-void THopstartCore::EditTask(int groupIndex, int taskIndex) {
-  if (groupIndex < 0 || groupIndex >= m_settings.Groups.size()) return;
-  const TTaskProperties& group = m_settings.Groups[groupIndex];
-  if (group.TaskCount() == 0) {
-    m_messages.ErrorMsg(Tr("No backup tasks specified!"));
-    return;
-  }
-  if (taskIndex < 0 || taskIndex >= group.TaskCount()) taskIndex = 0;
-  const QString task = group.TaskFile(taskIndex);
-  std::optional<QString> password = group.Pwd;
-  if (group.Pwd.isEmpty()) {
-    QString question = Tr("Enter the password for user \"%s\"\nto start the backup task \"%s\"");
-    question = sl::FillIn(sl::FillIn(question, group.User), QFileInfo(task).fileName());
-    password = m_messages.PasswordPrompt(Caption(), question);
-    if (!password) return;
-  }
-  const TEngineResult result =
-      RunAsUser(group.User, *password, EditCommandLine(m_enginePath, group.AltLogDir, task), m_idle);
-  platform::WipeSecret(*password);
-  if (result.Result != 0) m_messages.ErrorMsg(result.ErrorText);
+bool THopstartCore::StartBackup() {
+  m_form.Store();
+  SaveSettings();
+  const int index = m_form.Index();
+  if (index < 0) return false;
+  return m_interactive->StartGroup(m_settings.Groups[index], {m_enginePath, m_paths.AIniPath, Caption()});
+}
+
+bool THopstartCore::EditTask(int taskIndex) {
+  m_form.Store();
+  const int index = m_form.Index();
+  if (index < 0) return false;
+  return m_interactive->StartEdit(m_settings.Groups[index], taskIndex, {m_enginePath, m_paths.AIniPath, Caption()});
 }
 
 bool THopstartCore::StartApplication(const QString& userField, const QString& password, const QStringList& command) {

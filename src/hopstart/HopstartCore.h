@@ -1,11 +1,13 @@
 #pragma once
 // hopstart's core controller: start-up (command line, settings file, groups), running a
 // group as its account, the unattended run with its run log, error mail and the action
-// afterwards, editing a task and starting an application as the group's account. The main
-// window owns one; questions go through sl::UserMessages and TActionChoice.
+// afterwards; for the window the displayed group, runs and task edits that go on while the
+// window works, and starting an application as the group's account. The main window owns
+// one; questions go through sl::UserMessages and TActionChoice.
 #include "common/Idle.h"
 #include "hopstart/ActionChoice.h"
 #include "hopstart/AppStarter.h"
+#include "hopstart/GroupForm.h"
 #include "hopstart/RunLog.h"
 #include "hopstart/StarterCommandLine.h"
 #include "hopstart/StarterPaths.h"
@@ -21,6 +23,8 @@ class TProcessWatcher;
 }  // namespace sl
 
 namespace hopstart {
+
+class TInteractiveRun;
 
 // Exit status of an unattended run, the first that applies.
 enum TRunStatus {
@@ -47,8 +51,9 @@ public:
   const QString& EnginePath() const { return m_enginePath; }  // empty: not found
   const QString& JobDir() const { return m_jobDir; }
   const QString& ProgPath() const { return m_progPath; }
-  int TaskIndex() const { return m_taskIndex; }
-  void SetTaskIndex(int index) { m_taskIndex = index; }
+  const QString& EngineLogDir() const { return m_engineLogDir; }
+  // The displayed group; start-up sets its position.
+  TGroupForm& Form() { return m_form; }
   // Writes the settings file; a failure is shown and gives false.
   bool SaveSettings();
   // The window's title, also of the password questions.
@@ -68,8 +73,14 @@ public:
 
   // Runs a group; false only when its password question was cancelled.
   bool RunGroup(int index, bool interactive);
-  // Opens a task of a group in the engine's editor as the group's account and waits.
-  void EditTask(int groupIndex, int taskIndex);
+  // "Start backup": stores the displayed group, saves the settings file and starts the
+  // group's engines without waiting. True while they run.
+  bool StartBackup();
+  // Stores the displayed group and opens one of its tasks in the engine's editor as the
+  // group's account, without waiting. True while it runs.
+  bool EditTask(int taskIndex);
+  // The engines of StartBackup and EditTask.
+  TInteractiveRun& Interactive() { return *m_interactive; }
   TAppStarter& AppStarter() { return m_appStarter; }
   // Starts a program as the account without waiting; a failure is shown. True when started.
   bool StartApplication(const QString& userField, const QString& password, const QStringList& command);
@@ -92,13 +103,14 @@ private:
   TStarterPaths m_paths;
   TStarterSettings m_settings;
   QString m_enginePath, m_jobDir, m_progPath, m_engineLogDir;
-  int m_taskIndex = -1;
+  TGroupForm m_form;
   TRunLog m_log;
   TAppStarter m_appStarter;
   sl::TIdle m_idle;
   bool m_cancelCountsAsError = false;
   TRunStatus m_runStatus = rsOk;
   std::unique_ptr<sl::TProcessWatcher> m_started;  // reaps the programs started without waiting
+  std::unique_ptr<TInteractiveRun> m_interactive;
 };
 
 }  // namespace hopstart

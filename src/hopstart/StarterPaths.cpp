@@ -2,6 +2,7 @@
 
 #include "common/InitProg.h"
 #include "common/PlaceHolders.h"
+#include "engine/TaskFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +37,23 @@ TStarterPaths ResolveStarterPaths(const TStarterCommandLine& line, const QString
   paths.LogName =
       sl::IncludeTrailingDelimiter(QFileInfo(paths.IniName).absolutePath()) + baseName + QStringLiteral(".log");
   return paths;
+}
+
+QString LogDirStartFolder(const QString& typed, const QString& settingsDir) {
+  if (!typed.startsWith(u'/')) return settingsDir;
+  QString folder = QDir::cleanPath(typed);
+  while (!QFileInfo(folder).isDir()) {
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent == folder) return settingsDir;
+    folder = parent;
+  }
+  return folder;
+}
+
+QString TaskLogFile(const QString& taskFile, const QString& typedLogDir, const QString& engineLogDir) {
+  if (taskFile.isEmpty()) return QString();
+  const bool typed = !typedLogDir.isEmpty() && QFileInfo(typedLogDir).isDir();
+  return sl::GetTaskLogName(taskFile, sl::TTaskLogRule{typed ? typedLogDir : engineLogDir, true});
 }
 
 }  // namespace hopstart

@@ -20,4 +20,13 @@ struct TStarterPaths {
 // settings directory, or a file name below AppPath (".ini" added when it has no extension).
 TStarterPaths ResolveStarterPaths(const TStarterCommandLine& line, const QString& baseName);
 
+// Where "Select log directory" opens: the typed folder or its nearest existing parent, else
+// settingsDir.
+QString LogDirStartFolder(const QString& typed, const QString& settingsDir);
+
+// The engine log of a task: the engine's own log when the task names none; a relative name
+// lies in typedLogDir when that folder exists (what the window shows, stored or not), else
+// in engineLogDir. Empty without a task.
+QString TaskLogFile(const QString& taskFile, const QString& typedLogDir, const QString& engineLogDir);
+
 }  // namespace hopstart

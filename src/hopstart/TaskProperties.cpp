@@ -35,6 +35,10 @@ int TTaskProperties::IsChecked(int index) const {
   return entry.mid(entry.lastIndexOf(kSeparator) + 1).toInt();
 }
 
+void TTaskProperties::SetChecked(int index, bool enabled) {
+  Tasks[index] = TaskFile(index) + kSeparator + (enabled ? u'1' : u'0');
+}
+
 void TTaskProperties::RemoveTask(int index) { Tasks.removeAt(index); }
 
 QString TTaskProperties::TaskFile(int index) const {

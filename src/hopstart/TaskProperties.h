@@ -25,6 +25,7 @@ struct TTaskProperties {
   int AddTask(const QString& fileName, bool enabled);
   // The entry's value as a number: non-zero means it runs.
   int IsChecked(int index) const;
+  void SetChecked(int index, bool enabled);
   void RemoveTask(int index);
   // The path of an entry (the part before "|").
   QString TaskFile(int index) const;

@@ -1,6 +1,7 @@
 // hopstart: runs groups of backup tasks with the engine as another account. Without a
 // display (systemd timer, cron) "GROUP... /force" runs unattended; with one, the same run
-// asks its questions in dialogs. The main window comes later.
+// asks its questions in dialogs and shows no window, and without "force" the main window
+// opens.
 #include "common/UserMessages.h"
 #include "common/ui/EventLoopIdle.h"
 #include "common/ui/GuiUserMessages.h"
@@ -10,8 +11,10 @@
 #include "hopstart/ActionChoice.h"
 #include "hopstart/Headless.h"
 #include "hopstart/StarterCommandLine.h"
+#include "hopstart/ui/MainForm.h"
+#include "hopstart/ui/StarterSchedulerDialogs.h"
 
-#include "common/Translation.h"
+#include <QApplication>
 
 namespace {
 
@@ -30,17 +33,18 @@ public:
 };
 
 int RunWindow(const QStringList& arguments) {
-  sl::GuiUserMessages messages;
   const hopstart::TStarterCommandLine line = hopstart::ParseStarterCommandLine(arguments);
-  if (!line.Force) {
-    messages.ErrorMsg(SL_TR("hopstart",
-                            "The window of hopstart is not available yet. Run groups unattended: hopstart GROUP... "
-                            "/force"));
-    return 2;
-  }
   sl::ApplyStyle(line.UseDarkMode);
-  TGuiActionChoice choice;
-  return hopstart::RunUnattended(arguments, messages, choice, true, sl::EventLoopIdle());
+  if (line.Force) {
+    sl::GuiUserMessages messages;
+    TGuiActionChoice choice;
+    return hopstart::RunUnattended(arguments, messages, choice, true, sl::EventLoopIdle());
+  }
+  hopstart::TStarterSchedulerDialogs dialogs;
+  hopstart::TMainForm form(arguments, nullptr, &dialogs);
+  form.Core().CheckForce();  // says so when the engine is missing
+  form.show();
+  return QApplication::exec();
 }
 
 }  // namespace

@@ -223,6 +223,15 @@ QByteArray Parameter(const QByteArray& name, const QString& value) {
   return name + "*=utf-8''" + flat.toUtf8().toPercentEncoding();
 }
 
+// Readers take text without a charset as ASCII or their own code page, so UTF-8 text (a
+// log with umlauts) says what it is; other text keeps the reader's default.
+QByteArray TextCharset(const QString& mimeType, const QByteArray& data) {
+  if (!mimeType.startsWith(QStringLiteral("text/"), Qt::CaseInsensitive) ||
+      mimeType.contains(QStringLiteral("charset="), Qt::CaseInsensitive) || !QUtf8StringView(data).isValidUtf8())
+    return {};
+  return "; charset=utf-8";
+}
+
 TPart FilePart(const QString& entry) {
   QString path = entry;
   QString type;
@@ -241,7 +250,8 @@ TPart FilePart(const QString& entry) {
   const QString mimeType = Flatten(AttachmentMimeType(path, type));
   const QString fileName = QFileInfo(path).fileName();
   TPart part;
-  part.headers = "Content-Type: " + mimeType.toLatin1() + ";\r\n\t" + Parameter("name", fileName) + kCrLf;
+  part.headers = "Content-Type: " + mimeType.toLatin1() + TextCharset(mimeType, data) + ";\r\n\t" +
+                 Parameter("name", fileName) + kCrLf;
   const QByteArray canonical =
       mimeType.startsWith(QStringLiteral("text/plain"), Qt::CaseInsensitive) ? CanonicalLines(data) : QByteArray();
   // A text file with NULs or endless lines would be damaged by "8bit"; base64 keeps it.

@@ -151,13 +151,19 @@ TmMailer::TmMailer(QObject* owner)
 TmMailer::TmMailer(QObject* owner, const QString& path, const QString& root, const QString& cert, const QString& key,
                    const QString& pwd)
     : TmMailer(owner) {
+  // No Linux installation ships the client certificate of the Windows design: the server is
+  // verified against the system's trust store, and the files only add to it when present.
   const QDir folder(path);
-  m_root = root.isEmpty() ? QString() : folder.filePath(root);
-  m_cert = cert.isEmpty() ? QString() : folder.filePath(cert);
-  m_key = key.isEmpty() ? QString() : folder.filePath(key);
+  auto existing = [&](const QString& name) {
+    const QString file = name.isEmpty() ? QString() : folder.filePath(name);
+    return QFileInfo(file).isFile() ? file : QString();
+  };
+  m_root = existing(root);
+  m_cert = existing(cert);
+  m_key = existing(key);
+  if (m_cert.isEmpty() || m_key.isEmpty()) m_cert = m_key = QString();
   m_keyPassword = pwd;
-  m_tlsAvailable = !m_root.isEmpty() && !m_cert.isEmpty() && !m_key.isEmpty() && TlsLibraryAvailable() &&
-                   QFileInfo::exists(m_root) && QFileInfo::exists(m_cert) && QFileInfo::exists(m_key);
+  m_tlsAvailable = TlsLibraryAvailable();
 }
 
 TmMailer::~TmMailer() = default;

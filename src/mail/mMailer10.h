@@ -41,8 +41,10 @@ class TmMailer : public QObject {
 public:
   // Without TLS.
   explicit TmMailer(QObject* owner = nullptr);
-  // With TLS when root, cert and key are all given and exist in path (relative names are
-  // taken from path) and a TLS context can be created; pwd unlocks the key.
+  // With TLS whenever a TLS context can be created. The server is verified against the
+  // system's trust store (SSL_CERT_FILE, SSL_CERT_DIR) plus root when that file exists; cert
+  // and key are presented only when both exist (relative names are taken from path); pwd
+  // unlocks the key unless OnSSLPassword answers.
   TmMailer(QObject* owner, const QString& path, const QString& root, const QString& cert, const QString& key,
            const QString& pwd);
   ~TmMailer() override;

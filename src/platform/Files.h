@@ -55,6 +55,23 @@ std::uint32_t RemoveFile(const QString& path);
 // True when both paths name the same existing file (also through links).
 bool IsSameFile(const QString& first, const QString& second);
 
+// Renames a file or folder; a folder may replace an empty one. kErrorNotSameDevice when
+// source and target lie on different file systems.
+std::uint32_t RenamePath(const QString& from, const QString& to);
+
+// Creates one folder (its parent must exist) with the default permissions.
+std::uint32_t CreateFolder(const QString& path);
+// Removes a file, a symbolic link (not what it points to) or an empty folder.
+std::uint32_t RemovePath(const QString& path);
+
+// The text a symbolic link holds, unresolved, and the creation of such a link.
+std::uint32_t ReadSymbolicLink(const QString& path, QString& target);
+std::uint32_t CreateSymbolicLink(const QString& target, const QString& linkPath);
+
+// True when another process holds a record lock on the file (what a program that locks
+// its data folder through a lock file leaves there while it runs).
+bool IsFileLockedByOther(const QString& path);
+
 // Raw file handles. (Names avoid the Windows API macros CreateFile and SetFileAttributes.)
 enum class FileOpen { Read, Write, ReadWrite };
 struct FileHandleResult {

@@ -39,6 +39,9 @@ public:
   virtual bool IsRunning(const QStringList& names) const = 0;
 };
 
+// True when a process with this id exists (of any user).
+bool ProcessExists(qint64 pid);
+
 Processes& processes();
 void SetProcesses(Processes* replacement);
 

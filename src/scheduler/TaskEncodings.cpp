@@ -140,16 +140,16 @@ struct TUnitTexts {
 
 // Largest unit first.
 const TUnitTexts kIntervalUnits[] = {
-    {86400, "every day", "every %u days"},
-    {3600, "every hour", "every %u hours"},
-    {60, "every minute", "every %u minutes"},
-    {1, "every second", "every %u seconds"},
+    {86400, UnitsN("every day"), UnitsN("every %u days")},
+    {3600, UnitsN("every hour"), UnitsN("every %u hours")},
+    {60, UnitsN("every minute"), UnitsN("every %u minutes")},
+    {1, UnitsN("every second"), UnitsN("every %u seconds")},
 };
 const TUnitTexts kDurationUnits[] = {
-    {86400, "1 day", "%u days"},
-    {3600, "1 hour", "%u hours"},
-    {60, "1 minute", "%u minutes"},
-    {1, "1 second", "%u seconds"},
+    {86400, UnitsN("1 day"), UnitsN("%u days")},
+    {3600, UnitsN("1 hour"), UnitsN("%u hours")},
+    {60, UnitsN("1 minute"), UnitsN("%u minutes")},
+    {1, UnitsN("1 second"), UnitsN("%u seconds")},
 };
 
 QString UnitText(std::int64_t seconds, const TUnitTexts (&units)[4]) {

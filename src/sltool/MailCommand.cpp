@@ -9,7 +9,7 @@
 namespace {
 
 const char* const kUsage =
-    "mail --host H --port P [--tls none|explicit|required|implicit] [--cafile F --cert F --key F "
+    "mail --host H --port P [--tls none|explicit|required|implicit] [--cafile F] [--cert F --key F "
     "[--key-password-env VAR]] [--user U --password-env VAR] --from A --to B[,C] --subject S [--body TEXT] "
     "[--attach FILE]... [--log FILE] [--save FILE]";
 
@@ -52,7 +52,17 @@ int RunMail(const QStringList& args) {
   const uint port = options.value(QStringLiteral("--port"), QStringLiteral("25")).toUInt(&portOk);
   if (!portOk || port == 0 || port > 65535) return sltool::UsageError(QStringLiteral("mail"));
 
-  // The certificate files may lie anywhere; absolute names ignore the folder.
+  // The certificate files may lie anywhere; absolute names ignore the folder. The mailer
+  // passes over missing files, so a mistyped name is reported here instead.
+  if (options.contains(QStringLiteral("--cert")) != options.contains(QStringLiteral("--key")))
+    return sltool::UsageError(QStringLiteral("mail"));
+  for (const char* option : {"--cafile", "--cert", "--key"}) {
+    const QString name = options.value(QString::fromLatin1(option));
+    if (!name.isEmpty() && !QFileInfo(name).isFile()) {
+      sltool::PrintError(QStringLiteral("sltool mail: %1: file not found: %2").arg(QString::fromLatin1(option), name));
+      return 2;
+    }
+  }
   auto absolute = [&](const char* option) {
     const QString name = options.value(QString::fromLatin1(option));
     return name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();

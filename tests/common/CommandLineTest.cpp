@@ -15,11 +15,15 @@ TEST(CommandLine, SplitsByTheArgumentRules) {
       {"p \"a b\" c", {"p", "a b", "c"}},
       {"p \"/ini:/a b/c.ini\"", {"p", "/ini:/a b/c.ini"}},
       {"p \"say \"\"hi\"\" now\"", {"p", "say \"hi\" now"}},
-      {"p a\\\\\\\"b", {"p", "a\\\"b"}},     // 3 backslashes + quote: 1 backslash and a quote
-      {"p \"a\\\\\" b", {"p", "a\\", "b"}},  // 2 backslashes + quote: 1 backslash, quote closes
-      {"p a\\b\\\\c", {"p", "a\\b\\\\c"}},   // backslashes without a quote stay
+      // Backslashes are ordinary characters, before a quote too.
+      {"p a\\\\\\\"b c\"", {"p", "a\\\\\\b c"}},
+      {"p \"a\\\\\" b", {"p", "a\\\\", "b"}},
+      {"p a\\b\\\\c", {"p", "a\\b\\\\c"}},
       {"p \"\"", {"p", ""}},
-      {"\"C:\\x\\\" q", {"C:\\x\\", "q"}},  // the program takes backslashes literally
+      {"\"C:\\x\\\" q", {"C:\\x\\", "q"}},
+      // Doubled quotes in the program name as in every other argument.
+      {"\"a \"\"b\"\" c\" d", {"a \"b\" c", "d"}},
+      {"p x\"\"y \"\"\"\"", {"p", "xy", "\""}},
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(sl::SplitCommandLine(c.line), c.expected) << c.line.toStdString();
@@ -32,8 +36,11 @@ TEST(CommandLine, QuoteIfBlankIsUndoneBySplitting) {
     if (sample.isEmpty()) continue;
     EXPECT_EQ(split.value(1), sample) << sample.toStdString();
   }
-  EXPECT_EQ(sl::QuoteIfBlank("a\"b"), QStringLiteral("a\"b"));
+  EXPECT_EQ(sl::QuoteIfBlank("a\\b"), QStringLiteral("a\\b"));
   EXPECT_EQ(sl::QuoteIfBlank("a \"b"), QStringLiteral("\"a \"\"b\""));
+  // A quote or a tab alone would be lost in splitting: such texts are quoted too.
+  EXPECT_EQ(sl::QuoteIfBlank("a\"b"), QStringLiteral("\"a\"\"b\""));
+  EXPECT_EQ(sl::QuoteIfBlank("a\tb"), QStringLiteral("\"a\tb\""));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // settings and the desktop launcher.
 #include "common/FileUtils.h"
 #include "common/IniFileUtils.h"
+#include "devices/FolderDeviceBackend.h"
+#include "support/FakeDeviceBackend.h"
 #include "support/FakePhone.h"
 #include "devstow/DevstowCore.h"
 #include "platform/Launchers.h"
@@ -534,4 +536,48 @@ TEST(DevstowCore, DesktopShortcutOfTheTask) {
   EXPECT_FALSE(core->CreateDesktopShortcut());
   EXPECT_TRUE(f.messages.shown.last().text.startsWith("Error creating desktop shortcut!\n"));
   EXPECT_EQ(f.messages.shown.last().type, sl::mtError);
+}
+
+// The device group shows only what the device reports: a mounted folder knows nothing of
+// its power, an MTP device through libmtp knows its battery level.
+TEST(DevstowCore, DeviceInformationShowsOnlyWhatIsReported) {
+  sltest::MakeFolder("phone/Internal storage/DCIM");
+  auto folders = std::make_shared<sl::TFolderDeviceBackend>(QStringList{sltest::HomeFolder() + "/phone"});
+  auto mtpLike = std::make_shared<Fake>();
+  Fake::TFakeDevice& mtp = mtpLike->AddDevice("mtp:1", "Pixel");
+  mtp.Manufacturer = "Google";
+  mtp.Description = "Pixel 8";
+  mtp.Objects["DEVICE"].Values[sl::pkPowerLevel] = 80u;
+  mtp.Objects["DEVICE"].Values[sl::pkFirmwareVersion] = QString("1.0");
+  mtp.Objects["DEVICE"].Values[sl::pkDeviceType] = 3u;
+  auto both = std::make_shared<Fake>();
+  both->AddDevice("usb#cam", "Camera").Objects["DEVICE"].Values = {{sl::pkPowerLevel, 55u}, {sl::pkPowerSource, 0u}};
+  auto sourceOnly = std::make_shared<Fake>();
+  sourceOnly->AddDevice("usb#player", "Player").Objects["DEVICE"].Values = {{sl::pkPowerSource, 1u}};
+  struct {
+    sl::TDeviceBackendPtr backend;
+    QString name, manufacturer, description, power, type, firmware;
+  } const cases[] = {
+      {folders, "phone", "", "Device folder", "", "", ""},
+      {mtpLike, "Pixel", "Google", "Pixel 8", "80%", "Phone", "1.0"},
+      {both, "Camera", "", "", "Battery (55%)", "", ""},
+      {sourceOnly, "Player", "", "", "External", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    sltest::ScriptedUserMessages messages;
+    TDevstowPaths paths;
+    paths.SettingsFolder = sltest::MakeFolder("settings");
+    paths.TaskFolder = sltest::MakeFolder("tasks");
+    TDevstowCore core(messages, paths, c.backend);
+    core.Session().LoadDeviceList();
+    ASSERT_TRUE(core.Session().SelectDevice(0));
+    const TDeviceInfo info = core.Session().DeviceInfo();
+    EXPECT_EQ(info.Name, c.name);
+    EXPECT_EQ(info.Manufacturer, c.manufacturer);
+    EXPECT_EQ(info.Description, c.description);
+    EXPECT_EQ(info.Power, c.power);
+    if (!c.type.isEmpty()) EXPECT_EQ(info.Type, c.type);
+    EXPECT_EQ(info.Firmware, c.firmware);
+  }
 }

@@ -48,6 +48,36 @@ TEST(EngineCommandLine, OptionsAndQuotingSurviveSplitting) {
                                                      "/force", "/ini:/home/a b/Stowline.ini", "/logdir:/x \"y\""}));
 }
 
+// Whatever the quoting helpers produce comes back unchanged: split(join(args)) == args.
+TEST(EngineCommandLine, SplittingUndoesEveryQuoting) {
+  struct Case {
+    QString program;
+    QStringList paths;                      // through QuoteIfBlank
+    QList<QPair<QString, QString>> values;  // through OptionValueText
+  };
+  const Case cases[] = {
+      {"/opt/Stow line/stowline", {"/home/a/my \"best\" tasks/Mail.buj"}, {{"ini", "/home/a b/Stowline.ini"}}},
+      {"/usr/bin/stowline", {"a \"\"b\"\" c", "\"", "\"\"", "x\"y"}, {{"logdir", "/x \"y\""}, {"mode", "full"}}},
+      {"C:\\Program Files\\Stowline\\Stowline.exe",
+       {"C:\\My Tasks\\", "D:\\a\\\"b c", "\\\\server\\share x\\t.buj", "back\\slash"},
+       {{"logdir", "C:\\My Logs\\"}, {"ini", "C:\\x\\\\"}, {"backupdir", "E:\\y\\\"z\\"}}},
+      {"/opt/stowline", {" leading and trailing ", "tab\there", "\ttab first"}, {{"startapp", "a\tb"}, {"wait", "5"}}},
+  };
+  for (const Case& c : cases) {
+    QString line = sl::QuoteIfBlank(c.program);
+    QStringList expected{c.program};
+    for (const QString& path : c.paths) {
+      line += u' ' + sl::QuoteIfBlank(path);
+      expected << path;
+    }
+    for (const auto& [name, value] : c.values) {
+      line += sl::OptionValueText(name, value);
+      expected << u'/' + name + u':' + value;
+    }
+    EXPECT_EQ(sl::SplitCommandLine(line), expected) << line.toStdString();
+  }
+}
+
 TEST(EngineRun, ExitCodesBecomeMessagesAndResults) {
   const QString record = HomeFolder() + "/record.jsonl";
   ScopedEnv recordEnv("STOWLINE_STANDIN_RECORD", QFile::encodeName(record));

@@ -2,6 +2,7 @@
 // unattended run's steps and exit status, editing a task and starting an application.
 #include "hopstart/AfterRun.h"
 #include "hopstart/EngineLines.h"
+#include "hopstart/InteractiveRun.h"
 #include "hopstart/ProgramTerminator.h"
 #include "hopstart/UserProcess.h"
 
@@ -277,20 +278,25 @@ TEST_F(HopstartRun, EditingATaskAsTheGroupsAccount) {
   AddGroup("Empty", {});
   const TTaskProperties& group = settings.Groups[0];
   THopstartCore& started = Start({});
-  started.EditTask(0, 1);
+  started.Form().Display(0);
+  ASSERT_TRUE(started.EditTask(1));
+  EXPECT_TRUE(started.Interactive().Editing());
+  started.Interactive().Wait();
   ASSERT_EQ(EngineRuns().size(), 1);
   EXPECT_EQ(EngineRuns()[0],
             sl::SplitCommandLine(EditCommandLine(engine, group.AltLogDir, Task("second fail6"))).mid(1));
   EXPECT_EQ(messages.Texts(), QStringList{"Error reported by Stowline: Invalid task configuration!"});
 
   messages.shown.clear();
-  started.EditTask(1, 0);
+  started.Form().Display(1);
+  EXPECT_FALSE(started.EditTask(0));
   EXPECT_EQ(messages.Texts(), QStringList{"No backup tasks specified!"});
 
   settings.Groups[0].Pwd.clear();
   THopstartCore& asking = Start({});
+  asking.Form().Display(0);
   messages.shown.clear();
-  asking.EditTask(0, -1);  // nothing selected: the first task; Cancel: nothing runs
+  EXPECT_FALSE(asking.EditTask(-1));  // nothing selected: the first task; Cancel: nothing runs
   EXPECT_EQ(messages.Texts(),
             QStringList{"Enter the password for user \"backup\"\nto start the backup task \"first.buj\""});
   EXPECT_EQ(EngineRuns().size(), 1);

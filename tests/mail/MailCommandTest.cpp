@@ -1,7 +1,9 @@
 // sltool mail, run as a program.
 #include "mail/MailTestSupport.h"
+#include "support/ScopedEnv.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,27 @@ TEST(SltoolMail, SendsOverImplicitTlsWithLogin) {
   EXPECT_EQ(server.Envelope(0)[QStringLiteral("mechanism")].toString(), "PLAIN");
 }
 
+// Every TLS mode works with none of the certificate options: the server is trusted through
+// the system's store (SSL_CERT_FILE here).
+TEST(SltoolMail, TlsModesWithoutCertificateOptions) {
+  const TTestCertificates& certificates = TestCertificates();
+  const ScopedEnv trusted("SSL_CERT_FILE", QFile::encodeName(certificates.folder + u'/' + certificates.cert));
+  const ScopedEnv noCertDir("SSL_CERT_DIR", QFile::encodeName(MakeFolder(QStringLiteral("no-certs"))));
+  const struct {
+    const char* tls;
+    const char* serverMode;
+  } cases[] = {{"explicit", "starttls"}, {"required", "starttls"}, {"implicit", "implicit"}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.tls);
+    TAiosmtpdServer server(QString::fromLatin1(test.serverMode));
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    const RunResult sent = Sltool(Message(server.Port()) + QStringList{"--tls", test.tls});
+    EXPECT_EQ(sent.exitCode, 0) << sent.out.constData() << sent.err.constData();
+    ASSERT_EQ(server.Messages().size(), 1);
+    EXPECT_TRUE(server.Envelope(0)[QStringLiteral("tls")].toBool());
+  }
+}
+
 TEST(SltoolMail, PrintsEveryErrorOfTheList) {
   TFakeSmtpScript script;
   script.rejectedRecipients = {"b@example.org"};
@@ -79,14 +102,20 @@ TEST(SltoolMail, PrintsEveryErrorOfTheList) {
   EXPECT_EQ(rejected.exitCode, 1);
   EXPECT_EQ(rejected.out, "seFailedRecipient: b@example.org\n");
 
-  const RunResult noTls = Sltool(Message(fake.Port()) + QStringList{"--tls", "explicit"});
+  const RunResult noTls = Sltool(Message(fake.Port()) + QStringList{"--tls", "required"});
   EXPECT_EQ(noTls.exitCode, 1);
-  EXPECT_EQ(noTls.out, "seNoSecure: Error creating SSL session.\n");
-  EXPECT_EQ(fake.Connections(), 1);
+  EXPECT_EQ(noTls.out, "seSmtp: The server does not offer TLS (STARTTLS).\n");
+  EXPECT_EQ(fake.Connections(), 2);
 
   const RunResult usage = Sltool({"mail", "--host", "127.0.0.1", "--from", "a@example.org"});
   EXPECT_EQ(usage.exitCode, 2);
   EXPECT_TRUE(usage.err.contains("usage: sltool mail"));
+  // A certificate file that is not there would silently go unused: it is refused instead.
+  const RunResult missing = Sltool(Message(fake.Port()) + QStringList{"--cert", "/nonexistent.crt", "--key", "k"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_TRUE(missing.err.contains("--cert: file not found: /nonexistent.crt")) << missing.err.constData();
+  EXPECT_EQ(Sltool(Message(fake.Port()) + QStringList{"--cert", "x.crt"}).exitCode, 2);
+  EXPECT_EQ(fake.Connections(), 2);
 }
 
 }  // namespace

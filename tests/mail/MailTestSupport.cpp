@@ -61,8 +61,13 @@ int ListenOnLoopback(quint16* port) {
 const TTestCertificates& TestCertificates() {
   static QTemporaryDir folder;
   static const TTestCertificates certificates = [] {
-    TTestCertificates made{folder.path(), QStringLiteral("server.crt"), QStringLiteral("server.key"),
-                           QStringLiteral("client.key"), QStringLiteral("other.crt")};
+    TTestCertificates made{folder.path(),
+                           QStringLiteral("server.crt"),
+                           QStringLiteral("server.key"),
+                           QStringLiteral("client.key"),
+                           QStringLiteral("other.crt"),
+                           QStringLiteral("client-id.crt"),
+                           QStringLiteral("client-id.key")};
     const QStringList request{QStringLiteral("req"),
                               QStringLiteral("-x509"),
                               QStringLiteral("-newkey"),
@@ -81,13 +86,18 @@ const TTestCertificates& TestCertificates() {
     RunOpenssl({"pkey", "-in", made.key, "-aes256", "-passout",
                 QStringLiteral("pass:") + TTestCertificates::kKeyPassword, "-out", made.encryptedKey},
                made.folder);
+    RunOpenssl(
+        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-days", "2", "-subj",
+         QStringLiteral("/CN=") + TTestCertificates::kClientName, "-addext", "extendedKeyUsage=clientAuth", "-passout",
+         QStringLiteral("pass:") + TTestCertificates::kKeyPassword, "-keyout", made.clientKey, "-out", made.clientCert},
+        made.folder);
     return made;
   }();
   return certificates;
 }
 
-TAiosmtpdServer::TAiosmtpdServer(const QString& mode, const QString& auth, const QString& user,
-                                 const QString& password) {
+TAiosmtpdServer::TAiosmtpdServer(const QString& mode, const QString& auth, const QString& user, const QString& password,
+                                 const QString& clientCa) {
   const QString python = AiosmtpdPython();
   if (python.isEmpty()) {
     m_error = QStringLiteral("python3 with aiosmtpd not found (Debian package python3-aiosmtpd)");
@@ -96,11 +106,23 @@ TAiosmtpdServer::TAiosmtpdServer(const QString& mode, const QString& auth, const
   const TTestCertificates& certificates = TestCertificates();
   // The server's warnings go to a file: a full pipe would stall it.
   m_process.setStandardErrorFile(m_out.filePath(QStringLiteral("server.err")));
-  m_process.start(python, {kScripts + QStringLiteral("smtp_server.py"), QStringLiteral("--out"), m_out.path(),
-                           QStringLiteral("--mode"), mode, QStringLiteral("--auth"), auth, QStringLiteral("--user"),
-                           user, QStringLiteral("--password"), password, QStringLiteral("--cert"),
-                           certificates.folder + u'/' + certificates.cert, QStringLiteral("--key"),
-                           certificates.folder + u'/' + certificates.key});
+  QStringList arguments{kScripts + QStringLiteral("smtp_server.py"),
+                        QStringLiteral("--out"),
+                        m_out.path(),
+                        QStringLiteral("--mode"),
+                        mode,
+                        QStringLiteral("--auth"),
+                        auth,
+                        QStringLiteral("--user"),
+                        user,
+                        QStringLiteral("--password"),
+                        password,
+                        QStringLiteral("--cert"),
+                        certificates.folder + u'/' + certificates.cert,
+                        QStringLiteral("--key"),
+                        certificates.folder + u'/' + certificates.key};
+  if (!clientCa.isEmpty()) arguments << QStringLiteral("--client-ca") << clientCa;
+  m_process.start(python, arguments);
   // Ready when it has printed its port; a server that dies or hangs is reported, not awaited.
   QByteArray output;
   QElapsedTimer timer;

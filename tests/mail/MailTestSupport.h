@@ -18,28 +18,34 @@
 namespace sltest {
 
 // Self-signed certificate for localhost and 127.0.0.1 with its key (plain and encrypted
-// with kKeyPassword), and an unrelated second certificate; made once per test program.
+// with kKeyPassword), an unrelated second certificate, and a client certificate with the
+// common name kClientName and its key (encrypted); made once per test program.
 struct TTestCertificates {
   static constexpr const char* kKeyPassword = "Quarry-Test-Key";
+  static constexpr const char* kClientName = "Stowline test client";
   QString folder;
   QString cert;  // file names inside folder
   QString key;
   QString encryptedKey;
   QString otherCert;
+  QString clientCert;
+  QString clientKey;
 };
 const TTestCertificates& TestCertificates();
 
 // aiosmtpd started on 127.0.0.1 with a port of its own choosing; stopped by the destructor.
 class TAiosmtpdServer {
 public:
-  // mode: "plain", "starttls" or "implicit"; auth: "none" or one mechanism.
+  // mode: "plain", "starttls" or "implicit"; auth: "none" or one mechanism; clientCa: a
+  // file of certificates the server accepts from clients, empty to ask for none.
   explicit TAiosmtpdServer(const QString& mode, const QString& auth = QStringLiteral("none"),
-                           const QString& user = QString(), const QString& password = QString());
+                           const QString& user = QString(), const QString& password = QString(),
+                           const QString& clientCa = QString());
   ~TAiosmtpdServer();
   quint16 Port() const { return m_port; }
   QString Error() const { return m_error; }  // empty when the server runs
   QStringList Messages() const;              // paths of the stored messages, in order
-  QJsonObject Envelope(int index) const;     // from, to, authenticated, mechanism, tls
+  QJsonObject Envelope(int index) const;     // from, to, authenticated, mechanism, tls, client_cert
 
 private:
   QTemporaryDir m_out;

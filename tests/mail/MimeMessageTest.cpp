@@ -126,6 +126,47 @@ TEST(MimeMessage, AttachmentsWithDerivedAndGivenTypes) {
   EXPECT_FALSE(mailer.SaveToFile(HomeFolder() + QStringLiteral("/second.eml")));
 }
 
+TEST(MimeMessage, TextAttachmentsInUtf8SayWhatTheyAre) {
+  struct {
+    const char* entry;
+    QByteArray bytes;
+    const char* type;
+    const char* charset;  // nullptr: none
+  } const cases[] = {
+      {"files/run.log", "Prüfung: 3 Fehler – ✓\r\nEnde\n", "text/x-log", "utf-8"},
+      {"files/bom.log", "\xEF\xBB\xBFGrüße aus Köln\n", "text/x-log", "utf-8"},
+      {"files/plain.txt|text/plain", "Maße\n", "text/plain", "utf-8"},
+      {"files/latin.txt|text/plain",
+       "Gr\xFC\xDF"
+       "e\n",
+       "text/plain", nullptr},
+      {"files/cut.log", "abc\xC3", "text/x-log", nullptr},
+      {"files/data.bin|octet-stream", "Grüße\n", "application/octet-stream", nullptr},
+  };
+  TmMailer mailer;
+  mailer.Body = {QStringLiteral("logs")};
+  for (const auto& c : cases) {
+    const QString entry = QString::fromUtf8(c.entry);
+    WriteFile(entry.section(u'|', 0, 0), c.bytes);
+    mailer.Attachments.AttachedFiles << HomeFolder() + u'/' + entry;
+  }
+  const QJsonArray parts = Compose(mailer)[QStringLiteral("parts")].toArray();
+  ASSERT_EQ(parts.size(), 2 + std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].entry);
+    const QJsonObject part = parts[static_cast<qsizetype>(i) + 2].toObject();
+    EXPECT_EQ(part[QStringLiteral("type")].toString(), cases[i].type);
+    EXPECT_EQ(part[QStringLiteral("charset")].toString(), cases[i].charset ? cases[i].charset : "");
+    EXPECT_EQ(QByteArray::fromHex(part[QStringLiteral("hex")].toString().toLatin1()), cases[i].bytes);
+    // A reader's decoding gives the file's text back; a byte-order mark comes through as
+    // its character U+FEFF, which QString::fromUtf8 drops.
+    if (cases[i].charset) {
+      const QString bom = cases[i].bytes.startsWith("\xEF\xBB\xBF") ? QString(QChar(0xFEFF)) : QString();
+      EXPECT_EQ(part[QStringLiteral("content")].toString(), bom + QString::fromUtf8(cases[i].bytes));
+    }
+  }
+}
+
 TEST(MimeMessage, HeadersAreEncodedFoldedAndCannotBeInjected) {
   const QString subject = QStringLiteral(
       "Sicherung fehlgeschlagen: Übertragung der Datei „Jahresbericht 2026“ "

@@ -3,8 +3,10 @@
 // received message is parsed with python's email package.
 #include "mail/MailTestSupport.h"
 #include "mail/mMailer10.h"
+#include "support/ScopedEnv.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -142,6 +144,68 @@ TEST(SmtpInterop, FailuresOfLoginAndCertificates) {
     EXPECT_TRUE(mailer.ErrorList()[0].ErrMsg.startsWith(QString::fromLatin1(test.error)))
         << mailer.ErrorList()[0].ErrMsg.toStdString();
     EXPECT_TRUE(server.Messages().isEmpty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// As installed on Linux: no certificate files beside the program, the server's certificate
+// trusted through the system's store (here SSL_CERT_FILE alone); a client certificate only
+// when one is given.
+TEST(SmtpInterop, SystemTrustStoreAndOptionalClientCertificate) {
+  const TTestCertificates& certificates = TestCertificates();
+  const QString program = MakeFolder(QStringLiteral("program"));
+  const ScopedEnv noCertDir("SSL_CERT_DIR", QFile::encodeName(MakeFolder(QStringLiteral("no-certs"))));
+  const QString serverCert = certificates.folder + u'/' + certificates.cert;
+  const QString otherCert = certificates.folder + u'/' + certificates.otherCert;
+  const QString clientCa = certificates.folder + u'/' + certificates.clientCert;
+  struct TCase {
+    const char* name;
+    const char* serverMode;
+    sl::TSecTransfer secure;
+    QString trusted;     // SSL_CERT_FILE
+    QString folder;      // where the mailer looks for its files
+    QString cert, key;   // client certificate and key names
+    QString clientName;  // the server's log of the client certificate, empty: none
+    const char* error;   // nullptr: delivered
+  } const cases[] = {
+      {"STARTTLS", "starttls", sl::stExplicit, serverCert, program, "stowline.crt", "stowline.key", "", nullptr},
+      {"required", "starttls", sl::stRequired, serverCert, program, "stowline.crt", "stowline.key", "", nullptr},
+      {"implicit", "implicit", sl::stImplicit, serverCert, program, "stowline.crt", "stowline.key", "", nullptr},
+      {"untrusted, implicit", "implicit", sl::stImplicit, otherCert, program, "", "", "",
+       "SSL negotiation failed: certificate verification failed: self-signed certificate"},
+      {"untrusted, STARTTLS", "starttls", sl::stExplicit, otherCert, program, "", "", "",
+       "SSL negotiation failed: certificate verification failed: self-signed certificate"},
+      {"client certificate", "implicit", sl::stImplicit, serverCert, certificates.folder, certificates.clientCert,
+       certificates.clientKey, TTestCertificates::kClientName, nullptr},
+      {"client certificate without its key", "starttls", sl::stRequired, serverCert, certificates.folder,
+       certificates.clientCert, "absent.key", "", nullptr},
+  };
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    const ScopedEnv trusted("SSL_CERT_FILE", QFile::encodeName(test.trusted));
+    TAiosmtpdServer server(QString::fromLatin1(test.serverMode), QStringLiteral("none"), QString(), QString(),
+                           clientCa);
+    ASSERT_TRUE(server.Error().isEmpty()) << server.Error().toStdString();
+    TmMailer mailer(nullptr, test.folder, QStringLiteral("stowlineroot.pem"), test.cert, test.key,
+                    QString::fromLatin1(TTestCertificates::kKeyPassword));
+    Prepare(mailer, server.Port(), WriteFile(QStringLiteral("a.txt"), "a"));
+    mailer.SecureTransfer = test.secure;
+
+    if (test.error) {
+      EXPECT_FALSE(mailer.Send());
+      ASSERT_EQ(mailer.ErrorList().size(), 1);
+      EXPECT_EQ(mailer.ErrorList()[0].ErrType, sl::seSmtp);
+      EXPECT_EQ(mailer.ErrorList()[0].ErrMsg, QString::fromLatin1(test.error));
+      EXPECT_TRUE(server.Messages().isEmpty());
+      continue;
+    }
+    ASSERT_TRUE(mailer.Send()) << mailer.ErrorList().value(0).ErrMsg.toStdString();
+    ASSERT_EQ(server.Messages().size(), 1);
+    EXPECT_TRUE(server.Envelope(0)[QStringLiteral("tls")].toBool());
+    EXPECT_EQ(server.Envelope(0)[QStringLiteral("client_cert")].toString(), test.clientName);
   }
 }
 

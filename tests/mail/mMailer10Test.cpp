@@ -177,14 +177,18 @@ TEST(Mailer, WaitingForTheServerKeepsEventsFlowing) {
 TEST(Mailer, TlsRequestedButUnavailableSendsNothing) {
   TFakeSmtpServer server({});
   const TTestCertificates& certificates = TestCertificates();
-  // Without certificate files, or with one of them missing, TLS is not available.
+  // Created without TLS support, the mailer has none; created with it, TLS needs none of
+  // the certificate files (the system's trust store verifies the server).
   TmMailer plain;
+  TmMailer noFiles(nullptr, MakeFolder(QStringLiteral("program")), QStringLiteral("stowlineroot.pem"),
+                   QStringLiteral("stowline.crt"), QStringLiteral("stowline.key"), QStringLiteral("pw"));
   TmMailer missingKey(nullptr, certificates.folder, certificates.cert, certificates.cert, QStringLiteral("none.key"),
                       QString());
   EXPECT_FALSE(plain.TlsAvailable());
-  EXPECT_FALSE(missingKey.TlsAvailable());
+  EXPECT_TRUE(noFiles.TlsAvailable());
+  EXPECT_TRUE(missingKey.TlsAvailable());
   EXPECT_TRUE(TlsMailer()->TlsAvailable());
-  for (TmMailer* mailer : {&plain, &missingKey}) {
+  for (TmMailer* mailer : {&plain}) {
     for (const sl::TSecTransfer mode : {sl::stExplicit, sl::stRequired, sl::stImplicit}) {
       SCOPED_TRACE(static_cast<int>(mode));
       Address(*mailer, server.Port());

@@ -1,6 +1,6 @@
 # A real SMTP server for the mailer's tests: aiosmtpd on 127.0.0.1 and a free port.
 # Prints "PORT <n>" once it listens; stores each message as msg-<n>.eml with its envelope
-# and the authentication used in msg-<n>.json.
+# and the authentication, TLS and client certificate used in msg-<n>.json.
 import argparse
 import asyncio
 import hashlib
@@ -15,6 +15,15 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword, MISSING
 MECHANISMS = ["LOGIN", "PLAIN", "CRAM-MD5", "CRAM-SHA1"]
 
 
+def client_name(certificate):
+    """The common name of the client's certificate, None without one."""
+    for entry in (certificate or {}).get("subject", ()):
+        for key, value in entry:
+            if key == "commonName":
+                return value
+    return None
+
+
 class Handler:
     def __init__(self, out, user, password):
         self.out, self.user, self.password = out, user, password
@@ -27,7 +36,8 @@ class Handler:
         with open(os.path.join(self.out, "msg-%d.json" % index), "w") as f:
             json.dump({"from": envelope.mail_from, "to": envelope.rcpt_tos,
                        "authenticated": bool(session.authenticated), "mechanism": self.mechanism,
-                       "tls": server.transport.get_extra_info("ssl_object") is not None}, f)
+                       "tls": server.transport.get_extra_info("ssl_object") is not None,
+                       "client_cert": client_name(server.transport.get_extra_info("peercert"))}, f)
         return "250 OK"
 
     async def _cram(self, server, digest, name):
@@ -55,6 +65,7 @@ def main():
     parser.add_argument("--mode", choices=["plain", "starttls", "implicit"], default="plain")
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--client-ca", help="ask for a client certificate issued by this file")
     parser.add_argument("--auth", choices=["none"] + MECHANISMS, default="none")
     parser.add_argument("--user", default="")
     parser.add_argument("--password", default="")
@@ -65,6 +76,9 @@ def main():
     if args.mode != "plain":
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(args.cert, args.key)
+        if args.client_ca:
+            context.verify_mode = ssl.CERT_OPTIONAL
+            context.load_verify_locations(cafile=args.client_ca)
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword) and auth_data.login.decode() == args.user

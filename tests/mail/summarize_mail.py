@@ -16,6 +16,8 @@ def describe(part):
         entry["text"] = payload.decode(part.get_content_charset() or "latin-1") \
             if part.get_content_maintype() == "text" else None
         entry["hex"] = payload.hex()
+        # What a mail client shows: the text as the part's own headers decode it.
+        entry["content"] = part.get_content() if part.get_content_maintype() == "text" else None
     return entry
 
 

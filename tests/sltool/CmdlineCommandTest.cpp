@@ -22,6 +22,11 @@ TEST(SltoolCmdline, EngineCommandLinesSplitIntoTheirParts) {
             "/opt/Stow line/stowline\n/home/a/my tasks/Mail.buj\n/home/a/t.buj\n/startapp:mailcove\n"
             "/prompt:delay\n/wait:5\n/ini:/home/a/Set \"x\"/Stowline.ini\n/force\n");
   EXPECT_NE(RunProgram(BinaryPath("sltool"), {"cmdline"}).exitCode, 0);
+
+  // Doubled quotes stand for one quote, in the first argument as in the others.
+  const RunResult doubled = RunProgram(BinaryPath("sltool"), {"cmdline", "\"a \"\"b\"\" c\" d"});
+  ASSERT_EQ(doubled.exitCode, 0) << doubled.err.constData();
+  EXPECT_EQ(QString::fromUtf8(doubled.out), "a \"b\" c\nd\n");
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ public:
     choices.pop_front();
     return choice;
   }
-  std::optional<QString> PasswordPrompt(const QString&, const QString& prompt) override {
+  std::optional<QString> PasswordPrompt(const QString& caption, const QString& prompt) override {
     shown.append({sl::mtConfirm, prompt});
+    passwordCaptions.append(caption);
     if (passwords.empty()) return std::nullopt;
     QString password = passwords.front();
     passwords.pop_front();
@@ -47,6 +48,7 @@ public:
   std::deque<sl::TMsgResult> answers;
   std::deque<int> choices;
   std::deque<QString> passwords;
+  QStringList passwordCaptions;  // the title of each password question
 };
 
 }  // namespace sltest

@@ -25,16 +25,19 @@ QStringList Tr(std::initializer_list<const char*> texts) {
 }
 
 QStringList DateItems() {
-  return Tr({"Date (e.g. 2010-12-04)", "Year and week (e.g. 2009-53)", "Short day of the week (e.g. Mon,Tue)",
-             "Long day of the week (e.g. Monday)", "Number of day of week (Monday = 1)", "Day of year (001 .. 365)",
-             "Week of year (01 .. 53)", "Day of month (01 .. 31)", "Week of month (1 .. 6)", "Month of year (01 .. 12)",
-             "Name of month (e.g. January)", "Year (e.g. 2010)"});
+  return Tr({DialogsN("Date (e.g. 2010-12-04)"), DialogsN("Year and week (e.g. 2009-53)"),
+             DialogsN("Short day of the week (e.g. Mon,Tue)"), DialogsN("Long day of the week (e.g. Monday)"),
+             DialogsN("Number of day of week (Monday = 1)"), DialogsN("Day of year (001 .. 365)"),
+             DialogsN("Week of year (01 .. 53)"), DialogsN("Day of month (01 .. 31)"),
+             DialogsN("Week of month (1 .. 6)"), DialogsN("Month of year (01 .. 12)"),
+             DialogsN("Name of month (e.g. January)"), DialogsN("Year (e.g. 2010)")});
 }
 
 QStringList LogItems() {
-  return Tr({"Date (e.g. 2010-12-04)", "Time (000000 .. 235959)", "Year and week (e.g. 2009-53)",
-             "Year and month (e.g. 2019-07)", "Year (e.g. 2010)", "User name", "Computer name", "Destination path",
-             "Drive of destinatiom", "Volume name of destination"});
+  return Tr({DialogsN("Date (e.g. 2010-12-04)"), DialogsN("Time (000000 .. 235959)"),
+             DialogsN("Year and week (e.g. 2009-53)"), DialogsN("Year and month (e.g. 2019-07)"),
+             DialogsN("Year (e.g. 2010)"), DialogsN("User name"), DialogsN("Computer name"),
+             DialogsN("Destination path"), DialogsN("Drive of destinatiom"), DialogsN("Volume name of destination")});
 }
 
 // The time page's counters: first item and upper bound of each.
@@ -59,24 +62,32 @@ TPlaceHolderDialog::TPlaceHolderDialog(QWidget* parent) : QDialog(parent) {
   QStringList date = DateItems();
   date << DialogsTr("Other");
   BuildPage(pDate, DialogsTr("Date and time"), date);
-  BuildPage(pTime, DialogsTr("Time"),
-            Tr({"Time (000000 .. 235959)", "Hour (00 .. 23)", "Minute (00 .. 59)", "Alternating days:",
-                "Alternating weeks:", "Alternating months:", "Alternating years:", "Alternating versions:", "User name",
-                "Computer name", "Volume name of source", "Backup mode", "Other"}));
+  BuildPage(
+      pTime, DialogsTr("Time"),
+      Tr({DialogsN("Time (000000 .. 235959)"), DialogsN("Hour (00 .. 23)"), DialogsN("Minute (00 .. 59)"),
+          DialogsN("Alternating days:"), DialogsN("Alternating weeks:"), DialogsN("Alternating months:"),
+          DialogsN("Alternating years:"), DialogsN("Alternating versions:"), DialogsN("User name"),
+          DialogsN("Computer name"), DialogsN("Volume name of source"), DialogsN("Backup mode"), DialogsN("Other")}));
   BuildPage(pPath, DialogsTr("File path:"),
-            Tr({"My Documents", "Application data", "User profile", "Desktop", "Favorites", "Program files",
-                "Stowline path", "User name", "Computer name", "Other environment variables"}));
+            Tr({DialogsN("My Documents"), DialogsN("Application data"), DialogsN("User profile"), DialogsN("Desktop"),
+                DialogsN("Favorites"), DialogsN("Program files"), DialogsN("Stowline path"), DialogsN("User name"),
+                DialogsN("Computer name"), DialogsN("Other environment variables")}));
   BuildPage(
       pSystem, DialogsTr("System"),
-      Tr({"User application data", "User local application data", "All users profile", "Public files", "Program files",
-          "Common program files", "Program files (x86)", "Common program files (x86)", "Program data"}));
-  BuildPage(pMail, DialogsTr("Mail subject"),
-            Tr({"Task name", "User name", "Computer name", "Start time of action", "End time of action",
-                "Duration of action", "Status of action"}));
-  const QStringList external = Tr({"Date and time", "Filename of task", "Destination path", "Name of zip archive",
-                                   "System directory", "Backup task path", "Stowline path", "User name", "Password"});
+      Tr({DialogsN("User application data"), DialogsN("User local application data"), DialogsN("All users profile"),
+          DialogsN("Public files"), DialogsN("Program files"), DialogsN("Common program files"),
+          DialogsN("Program files (x86)"), DialogsN("Common program files (x86)"), DialogsN("Program data")}));
+  BuildPage(
+      pMail, DialogsTr("Mail subject"),
+      Tr({DialogsN("Task name"), DialogsN("User name"), DialogsN("Computer name"), DialogsN("Start time of action"),
+          DialogsN("End time of action"), DialogsN("Duration of action"), DialogsN("Status of action")}));
+  const QStringList external =
+      Tr({DialogsN("Date and time"), DialogsN("Filename of task"), DialogsN("Destination path"),
+          DialogsN("Name of zip archive"), DialogsN("System directory"), DialogsN("Backup task path"),
+          DialogsN("Stowline path"), DialogsN("User name"), DialogsN("Password")});
   BuildPage(pExtBefore, DialogsTr("External programs before backup"), external);
-  BuildPage(pExtAfter, DialogsTr("External programs after backup"), external + Tr({"Log file", "Backup status"}));
+  BuildPage(pExtAfter, DialogsTr("External programs after backup"),
+            external + Tr({DialogsN("Log file"), DialogsN("Backup status")}));
   BuildPage(pLogFile, DialogsTr("Log file"), LogItems());
   BuildPage(pOtherLogs, DialogsTr("Other logs"), LogItems().mid(0, 7));
   BuildPage(pDevices, DialogsTr("Portable devices"), QStringList{DialogsTr("Device name")} + DateItems());

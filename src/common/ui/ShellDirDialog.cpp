@@ -78,10 +78,10 @@ TShellDirDialog::TShellDirDialog(QWidget* parent) : QDialog(parent) {
     const char* caption;
     QStyle::StandardPixmap icon;
     const char* shortcut;
-  } roots[] = {{"Desktop", QStyle::SP_DesktopIcon, "Ctrl+T"},
-               {"Documents", QStyle::SP_DirHomeIcon, "Ctrl+D"},
-               {"Computer", QStyle::SP_ComputerIcon, "Ctrl+C"},
-               {"Network", QStyle::SP_DriveNetIcon, "Ctrl+W"}};
+  } roots[] = {{DialogsN("Desktop"), QStyle::SP_DesktopIcon, "Ctrl+T"},
+               {DialogsN("Documents"), QStyle::SP_DirHomeIcon, "Ctrl+D"},
+               {DialogsN("Computer"), QStyle::SP_ComputerIcon, "Ctrl+C"},
+               {DialogsN("Network"), QStyle::SP_DriveNetIcon, "Ctrl+W"}};
   for (int i = 0; i < 4; ++i) {
     auto* button = new QToolButton(this);
     button->setText(DialogsTr(roots[i].caption));

@@ -8,8 +8,10 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QTextEdit>
 
 namespace sl {
@@ -27,6 +29,29 @@ StartStyle& Start() {
 }
 
 bool g_darkActive = false;
+
+// Fusion outlines check boxes and radio buttons in a darker shade of the window colour,
+// which vanishes against the dark base: an unticked box could not be told from nothing.
+class DarkIndicatorStyle final : public QProxyStyle {
+public:
+  DarkIndicatorStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (button && (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton)) {
+      QStyleOptionButton lit(*button);
+      lit.palette.setColor(QPalette::Window, lit.palette.color(QPalette::Window).lighter(250));
+      QProxyStyle::drawPrimitive(element, &lit, painter, widget);
+      return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+};
+
+QString BaseStyleName(QStyle* style) {
+  if (auto* proxy = qobject_cast<QProxyStyle*>(style)) style = proxy->baseStyle();
+  return style->name();
+}
 
 }  // namespace
 
@@ -62,15 +87,16 @@ bool SetDarkStyle(bool dark) {
   StartStyle& start = Start();
   if (!start.known) {
     start.known = true;
-    start.name = QApplication::style()->name();
+    start.name = BaseStyleName(QApplication::style());
     start.palette = QApplication::palette();
   }
   if (dark == g_darkActive) return false;
   if (dark) {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new DarkIndicatorStyle);
     QApplication::setPalette(DarkPalette());
   } else {
-    if (QApplication::style()->name().compare(start.name, Qt::CaseInsensitive) != 0)
+    if (qobject_cast<QProxyStyle*>(QApplication::style()) ||
+        QApplication::style()->name().compare(start.name, Qt::CaseInsensitive) != 0)
       QApplication::setStyle(QStyleFactory::create(start.name));
     QApplication::setPalette(start.palette);
   }

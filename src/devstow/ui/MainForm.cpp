@@ -238,7 +238,8 @@ QWidget* TMainForm::BuildDevicePanel() {
   gbDevice = new QGroupBox(Tr("Device"), panel);
   auto* info = new QGridLayout(gbDevice);
   info->setVerticalSpacing(4);
-  const char* captions[] = {"Manufacturer:", "Description:", "Power:", "Type:", "Firmware:"};
+  const char* captions[] = {SL_N("devstow", "Manufacturer:"), SL_N("devstow", "Description:"),
+                            SL_N("devstow", "Power:"), SL_N("devstow", "Type:"), SL_N("devstow", "Firmware:")};
   QLabel** values[] = {&laManu, &laDesc, &laPower, &laType, &laFirmware};
   for (int i = 0; i < 5; ++i) {
     auto* caption = new QLabel(Tr(captions[i]), gbDevice);
@@ -337,7 +338,8 @@ QGroupBox* TMainForm::BuildDestinationBox(QWidget* parent) {
 QGroupBox* TMainForm::BuildOverwriteBox(QWidget* parent) {
   auto* overwrite = new QGroupBox(Tr("Overwrite"), parent);
   auto* overwriteLayout = new QVBoxLayout(overwrite);
-  const char* policies[] = {"existing files when older", "all existing files", "no existing files"};
+  const char* policies[] = {SL_N("devstow", "existing files when older"), SL_N("devstow", "all existing files"),
+                            SL_N("devstow", "no existing files")};
   for (int i = 0; i < 3; ++i) {
     rgOverwrite[i] = new QRadioButton(Tr(policies[i]), overwrite);
     overwriteLayout->addWidget(rgOverwrite[i]);
@@ -383,8 +385,9 @@ QGroupBox* TMainForm::BuildTimeSlotBox(QWidget* parent) {
   auto* slot = new QGroupBox(Tr("Time slot"), parent);
   auto* slotLayout = new QGridLayout(slot);
   cbTimeSlot = new QComboBox(slot);
-  for (const char* mode :
-       {"All", "All since", "All before", "Time period", "Today from", "Not older than", "Older than"})
+  for (const char* mode : {SL_N("devstow", "All"), SL_N("devstow", "All since"), SL_N("devstow", "All before"),
+                           SL_N("devstow", "Time period"), SL_N("devstow", "Today from"),
+                           SL_N("devstow", "Not older than"), SL_N("devstow", "Older than")})
     cbTimeSlot->addItem(Tr(mode));
   laFrom = new QLabel(Tr("from:"), slot);
   laTo = new QLabel(Tr("to:"), slot);
@@ -686,6 +689,7 @@ void TMainForm::ShowConfig() {
   cbComp->setChecked(config.Compress);
   cbZipComp->setChecked(config.Compress && config.CompressAsZip);
   NoCompList->setText(config.NoCompTypes.join(u','));
+  NoCompList->setCursorPosition(0);  // a long list shows its beginning, not its end
   cbTimeSlot->setCurrentIndex(qBound(0, config.TimeSlot.Mode, 6));
   dtTo->setDate(config.TimeSlot.Dat2.isValid() ? config.TimeSlot.Dat2 : platform::Today());
   edDays->SetValue(config.TimeSlot.Days);

@@ -12,10 +12,21 @@ namespace sl {
 
 QString PasswordCircles(const QString& password) { return QString(password.size(), QChar(0x25CF)); }
 
+namespace {
+
+// Both mail dialogs show these texts, each in its own domain; the second row only marks them
+// for the other catalogue.
+const char* const kSecureModes[][4] = {{SL_N("dialogs", "None"), SL_N("dialogs", "If available (explicit)"),
+                                        SL_N("dialogs", "Require (explicit)"), SL_N("dialogs", "Always (implicit)")},
+                                       {SL_N("mailcove", "None"), SL_N("mailcove", "If available (explicit)"),
+                                        SL_N("mailcove", "Require (explicit)"), SL_N("mailcove", "Always (implicit)")}};
+const char* const kEditList[] = {SL_N("dialogs", "Edit list ..."), SL_N("mailcove", "Edit list ...")};
+
+}  // namespace
+
 void FillSecureModes(QComboBox* combo, const char* domain) {
   combo->clear();
-  combo->addItems({Translate(domain, "None"), Translate(domain, "If available (explicit)"),
-                   Translate(domain, "Require (explicit)"), Translate(domain, "Always (implicit)")});
+  for (const char* mode : kSecureModes[0]) combo->addItem(Translate(domain, mode));
 }
 
 void AddEditListMenu(THistoryCombo* combo, const char* domain, std::function<void()> editList) {
@@ -25,7 +36,7 @@ void AddEditListMenu(THistoryCombo* combo, const char* domain, std::function<voi
   QObject::connect(edit, &QWidget::customContextMenuRequested, combo, [edit, domain, editList](const QPoint& at) {
     QMenu* menu = edit->createStandardContextMenu();
     QAction* first = menu->actions().value(0);
-    QAction* list = new QAction(Translate(domain, "Edit list ..."), menu);
+    QAction* list = new QAction(Translate(domain, kEditList[0]), menu);
     QObject::connect(list, &QAction::triggered, edit, editList);
     menu->insertAction(first, list);
     menu->insertSeparator(first);

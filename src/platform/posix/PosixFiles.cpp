@@ -126,6 +126,60 @@ bool IsSameFile(const QString& first, const QString& second) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+std::uint32_t RenamePath(const QString& from, const QString& to) {
+  if (::rename(Native(from).constData(), Native(to).constData()) != 0) return LastError();
+  return kErrorSuccess;
+}
+
+std::uint32_t CreateFolder(const QString& path) {
+  if (::mkdir(Native(path).constData(), 0777) != 0) return LastError();
+  return kErrorSuccess;
+}
+
+std::uint32_t RemovePath(const QString& path) {
+  const QByteArray native = Native(path);
+  if (::unlink(native.constData()) == 0) return kErrorSuccess;
+  // Folders answer EISDIR here (EPERM on some systems).
+  if (errno != EISDIR && errno != EPERM) return LastError();
+  const int unlinkError = errno;
+  struct stat info {};
+  if (lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return SystemErrorFromErrno(unlinkError);
+  if (::rmdir(native.constData()) != 0) return LastError();
+  return kErrorSuccess;
+}
+
+std::uint32_t ReadSymbolicLink(const QString& path, QString& target) {
+  target.clear();
+  QByteArray buffer(256, Qt::Uninitialized);
+  for (;;) {
+    const ssize_t length = ::readlink(Native(path).constData(), buffer.data(), static_cast<size_t>(buffer.size()));
+    if (length < 0) return LastError();
+    if (length < buffer.size()) {
+      target = QFile::decodeName(buffer.left(length));
+      return kErrorSuccess;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::uint32_t CreateSymbolicLink(const QString& target, const QString& linkPath) {
+  if (::symlink(Native(target).constData(), Native(linkPath).constData()) != 0) return LastError();
+  return kErrorSuccess;
+}
+
+bool IsFileLockedByOther(const QString& path) {
+  const int handle = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (handle < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;  // any lock of another process conflicts with a write lock
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0;
+  probe.l_len = 0;
+  const bool locked = ::fcntl(handle, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(handle);
+  return locked;
+}
+
 FileHandleResult OpenFile(const QString& path, FileOpen access) {
   int flags = O_CLOEXEC;
   switch (access) {

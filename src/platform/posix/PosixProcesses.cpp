@@ -77,6 +77,12 @@ public:
 
 }  // namespace
 
+bool ProcessExists(qint64 pid) {
+  if (pid <= 0) return false;
+  // EPERM: the process exists but belongs to someone else.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 Processes& DefaultProcesses() {
   static PosixProcesses instance;
   return instance;

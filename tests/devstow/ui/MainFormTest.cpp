@@ -81,6 +81,7 @@ TEST(MainForm, DeviceSelectionSelectsBothStoragesAndShowsFiles) {
   ASSERT_EQ(form->lbDevices->count(), 1);
   form->DeviceClick(0);
   EXPECT_EQ(form->gbDevice->title(), "Phone");
+  EXPECT_EQ(form->laPower->text(), "");  // the device reports nothing about its power
   QTreeWidgetItem* internal = Find(form->tvObjects, "Internal");
   QTreeWidgetItem* card = Find(form->tvObjects, "Card");
   ASSERT_TRUE(internal && card);
@@ -199,6 +200,12 @@ TEST(MainForm, VisibilityRulesOfTheConfigurationControls) {
     EXPECT_EQ(form->laFrom->isVisible(), c.labels) << c.mode;
     EXPECT_EQ(form->edDays->isVisible(), c.days) << c.mode;
   }
+  // A loaded no-compression list longer than its field shows its start.
+  form->Core().Config().NoCompTypes = QString("zip,7z,rar,gz,bz2,xz,jpg,jpeg,png,gif,mp3,mp4,mkv,avi,mov").split(',');
+  form->ShowConfig();
+  EXPECT_EQ(form->NoCompList->cursorPosition(), 0);
+  EXPECT_TRUE(form->NoCompList->text().startsWith("zip,7z"));
+
   form->cbTimeSlot->setCurrentIndex(4);  // "Today from": a time of day
   EXPECT_TRUE(form->tiFrom->isVisible());
   EXPECT_EQ(form->tiFrom->displayFormat(), "HH:mm");
