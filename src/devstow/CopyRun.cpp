@@ -174,6 +174,11 @@ void TCopyRun::LogFileError(const QString& name, const QString& text) {
 
 // Subfolders first, then the folder's own files.
 void TCopyRun::CopyFolder(sl::TPortableDeviceObject* folder, const QString& destination, TCopyRunResult& result) {
+  // A folder of the destination may be a link into the device.
+  if (!DestinationAllowed(destination)) {
+    ++result.Failed;
+    return;
+  }
   if (!QDir().mkpath(destination))
     m_log.AddError(sl::SafeFormat(Tr("Directory \"%s\" cannot be created"), {destination}));
   const QDate today = platform::Today();

@@ -102,6 +102,17 @@ TEST_F(FolderDeviceSafety, DestinationInsideTheDeviceIsRefused) {
     EXPECT_EQ(result.Copied, c.refused ? 0 : 2);
     EXPECT_EQ(LinesContaining(*core, "lies inside the device folder").size(), c.refused ? 1u : 0u);
   }
+  // A folder below the destination that is a link into the device counts the same.
+  QDir(device + "2").removeRecursively();
+  QDir().mkpath(dest);
+  ASSERT_TRUE(QFile::link(device + "/Karte", dest + "/Karte"));
+  Open();
+  const TCopyRunResult result = core->Copy().Run(true);
+  EXPECT_EQ(result.Failed, 1);
+  EXPECT_EQ(result.Copied, 0);
+  EXPECT_EQ(sltest::ReadFile(dcim + "/a.txt"), "alpha");
+  EXPECT_EQ(Entries(dcim), (QStringList{"a.txt", "b.txt"}));
+  EXPECT_EQ(LinesContaining(*core, "lies inside the device folder").size(), 1u);
 }
 
 // A filter that cannot decide (a regular expression past its limits) is an error for the
