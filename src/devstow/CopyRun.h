@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -81,6 +82,9 @@ private:
   // How the worker left the file.
   enum TFileOutcome { foCopied, foFailed, foPartial, foDataComplete };
   enum TChoice { chNo, chYes, chFilterError };
+  // Files below this size are copied without a thread of their own.
+  static constexpr qint64 kCopyHereBelow = 256 * 1024;
+  static constexpr qint64 kIdleIntervalMs = 15;
 
   void CountFolder(sl::TPortableDeviceObject* folder, const QDate& today, TCopyRunTotals& totals) const;
   TChoice Choose(sl::TPortableDeviceObject* file, const QDate& today, QString* filterError) const;
@@ -104,6 +108,7 @@ private:
   void LogNameChanges(const QString& name, const QString& safe, const QString& target = QString());
   void LogFileError(const QString& name, const QString& text);
   void Progress(TCopyProgressEvent::TKind kind, const QString& name, qint64 size, qint64 bytes);
+  void Idle();
 
   TDevstowLog& m_log;
   const TDevstowConfig& m_config;
@@ -112,6 +117,7 @@ private:
   int m_fileCount = 0;
   bool m_windowsNames = false;  // the destination follows the Windows naming rules
   sl::TIdle m_idle;
+  QElapsedTimer m_sinceIdle;
   TProgressHandler m_onProgress;
   bool m_cancelRequested = false;
 };

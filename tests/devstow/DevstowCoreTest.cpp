@@ -577,7 +577,9 @@ TEST(DevstowCore, DeviceInformationShowsOnlyWhatIsReported) {
     EXPECT_EQ(info.Manufacturer, c.manufacturer);
     EXPECT_EQ(info.Description, c.description);
     EXPECT_EQ(info.Power, c.power);
-    if (!c.type.isEmpty()) EXPECT_EQ(info.Type, c.type);
+    if (!c.type.isEmpty()) {
+      EXPECT_EQ(info.Type, c.type);
+    }
     EXPECT_EQ(info.Firmware, c.firmware);
   }
 }
