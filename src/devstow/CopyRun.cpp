@@ -73,10 +73,11 @@ void TCopyRun::Progress(TCopyProgressEvent::TKind kind, const QString& name, qin
 }
 
 TCopyRun::TChoice TCopyRun::Choose(sl::TPortableDeviceObject* file, const QDate& today, QString* filterError) const {
-  const TFilterVerdict verdict = FilterVerdict(m_config.Filter, file->DisplayName(), filterError);
-  if (verdict == fvFail) return chNo;
+  filterError->clear();
+  const sl::TFilterVerdict verdict = m_config.Filter.Verdict(file->DisplayName(), filterError);
+  if (verdict == sl::fvFail) return chNo;
   // A filter that cannot decide is the run's failure, not the file's silent absence.
-  if (verdict == fvError) return chFilterError;
+  if (verdict == sl::fvError) return chFilterError;
   return TimeSlotPasses(m_config.TimeSlot, DeviceTimeToUtc(file->LastWriteTime()), today) ? chYes : chNo;
 }
 

@@ -204,9 +204,4 @@ bool TimeSlotPasses(const TTimePeriod& period, const QDateTime& utcTime, const Q
   }
 }
 
-TFilterVerdict FilterVerdict(const sl::TTextFilter& filter, const QString& name, QString* error) {
-  error->clear();
-  return filter.MatchesFilter(name) ? fvPass : fvFail;
-}
-
 }  // namespace devstow

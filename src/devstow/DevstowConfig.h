@@ -76,11 +76,6 @@ struct TDevstowConfig {
 // The filter as the main window shows it: "All files", "only %s" or "all except %s".
 QString FilterDisplayText(const sl::TTextFilter& filter);
 
-// What the filter says about a file name. fvError: the filter could not decide (a regular
-// expression that reached its limits); *error then holds the reason.
-enum TFilterVerdict { fvPass, fvFail, fvError };
-TFilterVerdict FilterVerdict(const sl::TTextFilter& filter, const QString& name, QString* error);
-
 // Reading and writing the parts the settings file and the task file share. Values that
 // cannot be read fall back to "everything" (filter off, time-slot mode 0).
 void ReadFilter(const sl::TUnicodeIniFile& ini, sl::TTextFilter& filter);
