@@ -120,7 +120,7 @@ THauptForm::THauptForm(const QStringList& arguments, sl::UserMessages* messages,
     const QString text = HintOf(QApplication::focusWidget());
     if (!text.isEmpty()) Messages().Hint(text);
   });
-  resize(sizeHint().expandedTo(QSize(760, 620)));
+  resize(sizeHint().expandedTo(QSize(760, 760)));
   PlaceWindow();
   sl::ApplyAccessibility(this);
 }
@@ -186,7 +186,7 @@ QWidget* THauptForm::BuildEditor() {
   meComing->setReadOnly(true);
   meComing->setToolTip(Tr("The coming steps"));
   meComing->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  meComing->setMinimumHeight(meComing->fontMetrics().lineSpacing() * 8);
+  meComing->setMinimumHeight(meComing->fontMetrics().lineSpacing() * 16);
   grid->addWidget(meComing, 9, 0, 1, 4);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
