@@ -186,7 +186,7 @@ QWidget* THauptForm::BuildEditor() {
   meComing->setReadOnly(true);
   meComing->setToolTip(Tr("The coming steps"));
   meComing->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  meComing->setMinimumHeight(meComing->fontMetrics().lineSpacing() * 16);
+  meComing->setMinimumHeight(meComing->fontMetrics().lineSpacing() * 20);
   grid->addWidget(meComing, 9, 0, 1, 4);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);

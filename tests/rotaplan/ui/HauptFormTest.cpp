@@ -3,6 +3,11 @@
 // launchers and scheduled tasks.
 #include "WindowFixture.h"
 
+#include "rotaplan/ui/PlannerSchedulerDialogs.h"
+#include "scheduler/ui/TaskSchedDlg.h"
+#include "support/FakeTaskActivation.h"
+#include "support/ModalDriver.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -218,6 +223,49 @@ TEST_F(HauptFormTest, EditBackupTaskStartsTheEngine) {
   processes.outcomes = {{platform::kErrorAccessDenied, 0}};
   window.EditTaskClick();
   EXPECT_EQ(messages.shown.last().type, sl::mtError);
+}
+
+}  // namespace
+
+namespace {
+
+// The real wizard on the task service's fakes: the task it saves marks its schedule.
+TEST_F(HauptFormTest, TaskMadeByTheWizardShowsA) {
+  sltest::FakeTaskActivation activation;
+  system.executablePath = "/usr/bin/rotaplan";
+  WriteSettings("");
+  rotaplan::TPlannerSchedulerDialogs real;
+  form = std::make_unique<rotaplan::THauptForm>(QStringList(), &messages, &real);
+  ASSERT_TRUE(form->Prepare());
+  EXPECT_EQ(Column(2), QStringList({" ", " "}));
+  form->Select(1);
+  sltest::ModalDriver driver([](QDialog* dialog) {
+    auto* wizard = qobject_cast<sl::TTaskScheduleDialog*>(dialog);
+    ASSERT_NE(wizard, nullptr);
+    for (int page = 0; page < 3; ++page) wizard->NextClick();
+  });
+  form->NewTaskClick();
+  EXPECT_EQ(Column(2), QStringList({" ", "A"})) << messages.Texts().join('|').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HauptFormTest, HintsNameTheFocusedControl) {
+  WriteSettings("");
+  rotaplan::THauptForm& window = Open();
+  EXPECT_EQ(window.HintOf(window.edName), "Name:");
+  EXPECT_EQ(window.HintOf(window.seSteps), "Steps per cycle:");
+  EXPECT_EQ(window.HintOf(window.btAdd), "Add the schedule to the list");
+  EXPECT_EQ(window.HintOf(window.btQuit), "Quit");
+  window.show();
+  QApplication::setActiveWindow(&window);
+  window.seCycles->setFocus();
+  QTest::keyClick(window.seCycles, Qt::Key_F11);
+  ASSERT_FALSE(messages.shown.isEmpty());
+  EXPECT_EQ(messages.shown.last().type, sl::mtHint);
+  EXPECT_EQ(messages.shown.last().text, "Number of cycles:");
 }
 
 }  // namespace

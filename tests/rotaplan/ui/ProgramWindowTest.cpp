@@ -74,9 +74,13 @@ TEST_F(RotaplanProgramWindow, SilentScheduleRunsWithoutWindow) {
   ASSERT_EQ(program.state(), QProcess::NotRunning);
   EXPECT_FALSE(listed);
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().constData();
-  QFile record(HomeFolder() + "/record.jsonl");
-  ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(record.readAll().contains("Docs.buj"));
+  // The engine goes on after the program has ended: wait for its record.
+  QByteArray record;
+  for (QDeadlineTimer deadline(20000); !record.contains("Docs.buj") && !deadline.hasExpired(); QThread::msleep(50)) {
+    QFile file(HomeFolder() + "/record.jsonl");
+    if (file.open(QIODevice::ReadOnly)) record = file.readAll();
+  }
+  EXPECT_TRUE(record.contains("Docs.buj")) << record.constData();
 }
 
 }  // namespace
