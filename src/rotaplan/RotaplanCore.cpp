@@ -20,12 +20,17 @@ QString DefaultIniName(const QString& settingsFolder) {
   return sl::IncludeTrailingDelimiter(settingsFolder) + kProgramName + QStringLiteral(".ini");
 }
 
+}  // namespace
+
 QString VersionNumber() {
   const QString version = sl::ProgramInfo().VersionInfo.Version;
   return version.isEmpty() ? QStringLiteral(SL_VERSION_TEXT) : version;
 }
 
-}  // namespace
+QString WindowCaption() {
+  return SL_TR("rotaplan", "Configure backup schedules") + sl::BitnessText() + QStringLiteral(" (") + VersionNumber() +
+         u')';
+}
 
 QString UsageText() {
   return SL_TR("rotaplan", "Without a window only a named schedule can run: rotaplan NAME [options]");
@@ -67,15 +72,29 @@ void TRotaplanCore::ReadSettings() {
 }
 
 void TRotaplanCore::WriteSettings() const {
+  // A scheduled run may have stored its state while the window was open; the schedules not
+  // changed here keep that state.
+  TSchedules schedules = m_schedules;
+  if (QFileInfo(m_iniName).isFile()) {
+    const TSchedules stored = ReadSchedules(sl::TUnicodeIniFile::CreateForRead(m_iniName));
+    for (TSchedTask& task : schedules) {
+      const int at = task.Reset ? -1 : FindSchedule(stored, task.SName);
+      if (at < 0) continue;
+      const TSchedTask& now = stored[static_cast<size_t>(at)];
+      task.NextCyc = now.NextCyc;
+      task.LastFull = now.LastFull;
+      task.LastDay = now.LastDay;
+    }
+  }
   sl::TUnicodeIniFile ini = sl::TUnicodeIniFile::CreateForWrite(m_iniName, true);
   ini.WriteProgramInfo(QStringLiteral("Program"), kProgramName);
   ini.WriteProgramInfo(QStringLiteral("Version"), VersionNumber());
   ini.WriteInteger(kSectConfig, kKeyTop, Top);
   ini.WriteInteger(kSectConfig, kKeyLeft, Left);
   ini.WriteString(kSectConfig, kKeyJobDir, m_jobDir);
-  const int count = std::min(static_cast<int>(m_schedules.size()), kMaxStoredSchedules);
+  const int count = std::min(static_cast<int>(schedules.size()), kMaxStoredSchedules);
   ini.WriteInteger(kSectConfig, kKeyCount, count);
-  for (int i = 0; i < count; ++i) WriteSchedule(ini, SectionName(i), m_schedules[static_cast<size_t>(i)]);
+  for (int i = 0; i < count; ++i) WriteSchedule(ini, SectionName(i), schedules[static_cast<size_t>(i)]);
   ini.UpdateFile();
 }
 

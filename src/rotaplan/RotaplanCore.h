@@ -75,6 +75,10 @@ private:
   TErrorOutput m_errorOutput = StandardErrorOutput();
 };
 
+// The program's version, and the window's caption with bitness and version.
+QString VersionNumber();
+QString WindowCaption();
+
 // What a run without a window tells when no schedule is named.
 QString UsageText();
 

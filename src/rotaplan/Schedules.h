@@ -31,6 +31,7 @@ struct TSchedTask {
   bool Diff = true;  // differential (else incremental) between the full backups
   bool Silent = false;
   bool Active = false;  // a scheduled task starts this schedule; never stored
+  bool Reset = false;   // added or replaced in this session; never stored
 
   bool Weekly() const { return Steps == kWeeklySteps; }
   int TotalSteps() const { return Cycles * Steps; }
