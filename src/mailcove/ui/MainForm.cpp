@@ -578,7 +578,8 @@ void TMainForm::ShortcutClick() {
     return;
   const QString folder = platform::launchers().DesktopFolder();
   const QString file = BackupLauncherFile(folder, name);
-  if (QFileInfo::exists(file) && !Messages().ConfirmMsg(Fill(Tr("Replace existing desktop shortcut \"%s\"?"), name)))
+  if (platform::launchers().Exists(file) &&
+      !Messages().ConfirmMsg(Fill(Tr("Replace existing desktop shortcut \"%s\"?"), name)))
     return;
   if (!m_core->PrepareBackupTask()) return;
   TBackupLauncher launcher{
