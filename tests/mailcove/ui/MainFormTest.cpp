@@ -3,6 +3,9 @@
 #include "WindowFixture.h"
 
 #include "common/IniFileUtils.h"
+#include "common/ui/ListDialogs.h"
+#include "common/ui/ShellDirDialog.h"
+#include "mailcove/MailProfiles.h"
 #include "common/ui/PasswordDialogs.h"
 #include "engine/TaskFiles.h"
 #include "mailcove/MailcoveConfig.h"
@@ -219,6 +222,54 @@ TEST_F(MainWindow, DesktopLauncherStartsMailcoveForTheProfileWithForce) {
   window.bbShortcut->click();
   EXPECT_TRUE(messages.Texts().last().contains("Replace existing desktop shortcut \"Backup tb-Work\"?"));
   EXPECT_EQ(launchers.notified, 1);
+}
+
+// Chooses folder in the directory dialog and confirms it.
+void ChooseFolder(QDialog* dialog, const QString& folder) {
+  auto* directories = qobject_cast<sl::TShellDirDialog*>(dialog);
+  ASSERT_NE(directories, nullptr);
+  directories->NavigateTo(folder);
+  directories->Confirm();
+}
+
+TEST_F(MainWindow, RestoreIntoAnEmptyOtherFolderThenOffersTheAdjustment) {
+  settings.MailProfile = "default-release";
+  const QString profile = NativeDir() + "/Profiles/ab12.default-release";
+  MakeProfileFolder(Home() + "/backup/Drv" + profile);
+  WriteProfileMap(Home() + "/backup", "default-release", profile);
+  const QString other = Home() + "/restored";
+  QDir().mkpath(other);
+  messages.answers = {sl::mrYes};  // adjust the profile
+  TMainForm& window = Open();
+  ASSERT_TRUE(shown);
+  sltest::ModalDriver driver({[](QDialog* dialog) {
+                                auto* choice = qobject_cast<sl::TSelectDialog*>(dialog);
+                                ASSERT_NE(choice, nullptr);
+                                ASSERT_GE(choice->Buttons().size(), 1);
+                                EXPECT_EQ(choice->Buttons()[0]->text().remove(u'&'), "Other directory");
+                                choice->Buttons()[0]->click();
+                              },
+                              [other](QDialog* dialog) { ChooseFolder(dialog, other); }});
+  window.bbRestore->click();
+  EXPECT_EQ(driver.Handled(), 2);
+  EXPECT_EQ(messages.Texts(), QStringList{"Adjust Thunderbird profile?"});
+  EXPECT_EQ(EngineRuns(record).size(), 1);
+  EXPECT_EQ(window.Core().State().MailDir, other);
+  EXPECT_TRUE(window.laResult->text().startsWith("Restore: done")) << window.laResult->text().toStdString();
+}
+
+TEST_F(MainWindow, MoveThroughTheDirectoryDialogEndsWithTheMessage) {
+  const QString target = Home() + "/moved";
+  QDir().mkpath(target);
+  messages.answers = {sl::mrYes};
+  TMainForm& window = Open();
+  ASSERT_TRUE(shown);
+  sltest::ModalDriver driver([target](QDialog* dialog) { ChooseFolder(dialog, target); });
+  window.bbMove->click();
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(messages.Texts().value(1), "Mail data successfully moved to:\n\"" + target + "\"");
+  EXPECT_EQ(window.Core().State().MailDir, target);
+  EXPECT_TRUE(window.edMailDir->text().endsWith("moved")) << window.edMailDir->text().toStdString();
 }
 
 TEST_F(MainWindow, ShowFilesGoesUpOnlyToItsStartFolder) {
