@@ -112,8 +112,7 @@ TMainForm::TMainForm(const QStringList& arguments, sl::UserMessages* messages, T
   setCentralWidget(central);
   laResult = new QLabel(this);
   statusBar()->addWidget(laResult, 1);
-  setWindowTitle(sl::ProgramInfo().VersionInfo.InternalName.isEmpty() ? QStringLiteral("Mailcove")
-                                                                      : sl::ProgramInfo().VersionInfo.InternalName);
+  setWindowTitle(Tr("Thunderbird mail backup"));
   ConnectControls();
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
