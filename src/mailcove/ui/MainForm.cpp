@@ -218,6 +218,7 @@ QWidget* TMainForm::BuildStatusPage() {
   wait->setContentsMargins(0, 0, 0, 0);
   spWait = new QSpinBox(pnWait);
   spWait->setRange(1, 99);
+  spWait->setMinimumWidth(spWait->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 40);
   wait->addWidget(new QLabel(Tr("Delay (s):"), pnWait));
   wait->addWidget(spWait);
   wait->addStretch();
