@@ -1,5 +1,6 @@
 // Throughput of the copy worker on 256 MiB of mixed data (text, random and zero blocks):
-// plain copy next to cp, gzip output next to gzip -6, zip output next to zip -6.
+// plain copy next to cp, gzip output next to gzip -6 and pigz -6 -p2, zip output next to
+// zip -6; then the peak memory of a 1 GiB compressed copy next to a plain one.
 #include "devstow/CopyThread.h"
 #include "support/FaultInjectingStream.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -25,11 +27,11 @@ QString g_dir;
 QString g_source;
 
 // Blocks of 1 MiB: two text, one random, one zero block in turn.
-void MakeFixture() {
-  QFile file(g_source);
+void MakeFixture(const QString& path = g_source, std::int64_t size = kSize) {
+  QFile file(path);
   file.open(QIODevice::WriteOnly);
   QByteArray block(kMiB, Qt::Uninitialized);
-  for (std::int64_t i = 0; i < kSize / kMiB; ++i) {
+  for (std::int64_t i = 0; i < size / kMiB; ++i) {
     const sltest::TGenerated kind = i % 4 < 2    ? sltest::TGenerated::Text
                                     : i % 4 == 2 ? sltest::TGenerated::Random
                                                  : sltest::TGenerated::Zeros;
@@ -38,15 +40,15 @@ void MakeFixture() {
   }
 }
 
-// Writes the fixture as Devstow writes a device file; returns seconds.
-double RunOurs(TCopyOptions options, const QString& dest) {
+// Writes a file as Devstow writes a device file; returns seconds.
+double RunOurs(TCopyOptions options, const QString& dest, const QString& source = g_source) {
   std::uint32_t error = 0;
   sl::TFileData data;
-  data.FileName = QFileInfo(g_source).fileName();
-  data.FullPath = g_source;
-  data.FileSize = kSize;
+  data.FileName = QFileInfo(source).fileName();
+  data.FullPath = source;
+  data.FileSize = QFileInfo(source).size();
   data.FileAttr = sl::kFileAttributeNormal;
-  data.StreamData.FileStream = sl::OpenFileContentStream(g_source, &error);
+  data.StreamData.FileStream = sl::OpenFileContentStream(source, &error);
   data.StreamData.BufferSize = kDefaultBufferSize;
   QElapsedTimer timer;
   timer.start();
@@ -93,14 +95,41 @@ double Best(int runs, F run) {
 
 void Compare(const char* label, double ours, const char* peerLabel, double peer) {
   const double mb = double(kSize) / 1e6;
-  printf("%-6s ours %7.1f MB/s, %-8s %7.1f MB/s, ratio %.2f\n", label, mb / ours, peerLabel, peer > 0 ? mb / peer : 0.0,
-         peer > 0 ? peer / ours : 0.0);
+  printf("%-6s ours %7.1f MB/s, %-11s %7.1f MB/s, ratio %.2f\n", label, mb / ours, peerLabel,
+         peer > 0 ? mb / peer : 0.0, peer > 0 ? peer / ours : 0.0);
+}
+
+// Peak resident memory in KiB of this program copying source once (under /usr/bin/time -v).
+long PeakMemoryKiB(const char* mode, const QString& source, const QString& dest) {
+  QProcess process;
+  process.start(QStringLiteral("/usr/bin/time"),
+                {QStringLiteral("-v"), QCoreApplication::applicationFilePath(), QStringLiteral("--copy-once"),
+                 QString::fromLatin1(mode), source, dest});
+  if (!process.waitForFinished(600000) || process.exitCode() != 0) return -1;
+  const QRegularExpression peak(QStringLiteral("Maximum resident set size \\(kbytes\\): (\\d+)"));
+  const QRegularExpressionMatch match = peak.match(QString::fromLocal8Bit(process.readAllStandardError()));
+  return match.hasMatch() ? match.captured(1).toLong() : -1;
+}
+
+void CompareMemory(const QString& dir) {
+  const QString big = dir + QStringLiteral("/big.bin");
+  MakeFixture(big, 1024 * kMiB);
+  const long plain = PeakMemoryKiB("copy", big, dir + QStringLiteral("/big.copy"));
+  const long gzip = PeakMemoryKiB("gzip", big, dir + QStringLiteral("/big.gz"));
+  printf("peak memory, 1 GiB: plain copy %ld KiB, gzip %ld KiB, difference %ld KiB (limit 65536)\n", plain, gzip,
+         gzip - plain);
+  QFile::remove(big);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  if (argc == 5 && QByteArray(argv[1]) == "--copy-once") {
+    const TCopyOptions options = QByteArray(argv[2]) == "gzip" ? kGZip : kPlain;
+    RunOurs(options, QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[3]));
+    return 0;
+  }
   QTemporaryDir dir;
   g_dir = dir.path();
   g_source = g_dir + QStringLiteral("/mixed.bin");
@@ -116,11 +145,14 @@ int main(int argc, char** argv) {
   const double gzip = Best(2, [&] { return RunOurs(kGZip, out + ".gz"); });
   const double peerGzip = Best(2, [&] { return RunPeer("gzip", {"-6", "-c", g_source}, out + ".peer.gz"); });
   Compare("gzip", gzip, "gzip -6", peerGzip);
+  const double pigz = Best(2, [&] { return RunPeer("pigz", {"-6", "-p2", "-c", g_source}, out + ".pigz.gz"); });
+  Compare("gzip", gzip, "pigz -6 -p2", pigz);
   const double zip = Best(2, [&] { return RunOurs(kZip, out + ".zip"); });
   const double peerZip = Best(2, [&] {
     QFile::remove(out + ".peer.zip");
     return RunPeer("zip", {"-6", "-q", "-j", out + ".peer.zip", g_source});
   });
   Compare("zip", zip, "zip -6", peerZip);
+  CompareMemory(g_dir);
   return 0;
 }

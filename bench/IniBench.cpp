@@ -59,12 +59,16 @@ void BM_LookupEveryEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_LookupEveryEntry)->Unit(benchmark::kMillisecond);
 
+// Reading the file, changing one entry and writing it, as a program saving its settings.
 double TimeOurs() {
+  const QString copy = g_file + QStringLiteral(".ours");
+  QFile::remove(copy);
+  QFile::copy(g_file, copy);
   QElapsedTimer timer;
   timer.start();
   for (int i = 0; i < 5; ++i) {
-    sl::TUnicodeIniFile ini = sl::TUnicodeIniFile::CreateForWrite(g_file + QStringLiteral(".ours"), false);
-    ini.SetText(sl::TUnicodeIniFile::CreateForRead(g_file).Text());
+    sl::TUnicodeIniFile ini = sl::TUnicodeIniFile::CreateForWrite(copy, false);
+    ini.WriteString(QStringLiteral("Section500"), QStringLiteral("Entry50"), QStringLiteral("changed %1").arg(i));
     ini.UpdateFile();
   }
   return timer.nsecsElapsed() / 5e9;
@@ -78,6 +82,7 @@ double TimePython() {
       "    c = configparser.ConfigParser(interpolation=None, strict=False)\n"
       "    c.optionxform = str\n"
       "    c.read(sys.argv[1], encoding='utf-16')\n"
+      "    c['Section500']['Entry50'] = 'changed %d' % i\n"
       "    with open(sys.argv[1] + '.py', 'w', encoding='utf-16', newline='\\r\\n') as f:\n"
       "        c.write(f)\n"
       "print((time.perf_counter() - t) / 5)\n";
@@ -95,7 +100,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   const double ours = TimeOurs();
   const double python = TimePython();
-  printf("\nread + write of %d entries: TUnicodeIniFile %.1f ms, python3 configparser %.1f ms, ratio %.2fx faster\n",
+  printf("\nread, change and write of %d entries: TUnicodeIniFile %.1f ms, python3 configparser %.1f ms, ratio %.2fx faster\n",
          kSections * kEntriesPerSection, ours * 1000, python * 1000, python > 0 ? python / ours : 0.0);
   return 0;
 }

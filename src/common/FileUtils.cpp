@@ -441,10 +441,26 @@ namespace {
   throw ECopyError(SafeFormat(text, {name}), code);
 }
 
+// Copies by copy_file_range while the kernel accepts it; false when it refused before the end,
+// with the file positions where the copy stopped.
+bool CopyInKernel(int source, int destination, const QString& destinationName) {
+  constexpr std::int64_t kChunk = 8 << 20;
+  for (;;) {
+    std::int64_t copied = 0;
+    const std::uint32_t error = platform::CopyFileRange(source, destination, kChunk, copied);
+    if (error != platform::kErrorSuccess) RaiseCopyError(UnitsTr("Error writing to \"%s\""), destinationName, error);
+    if (copied < 0) return false;
+    if (copied == 0) return true;
+  }
+}
+
 }  // namespace
 
 void CopyStreamContents(TContentStream& source, TContentStream& destination, std::int64_t bufferSize,
                         const QString& sourceName, const QString& destinationName) {
+  if (source.FileHandle() >= 0 && destination.FileHandle() >= 0 &&
+      CopyInKernel(source.FileHandle(), destination.FileHandle(), destinationName))
+    return;
   if (bufferSize <= 0) bufferSize = 64 * 1024;
   std::vector<char> buffer(static_cast<size_t>(bufferSize));
   for (;;) {

@@ -145,6 +145,7 @@ public:
   std::uint32_t SetSize(std::int64_t size);
   // Closes the handle now (the destructor does it otherwise); returns 0 or the error.
   std::uint32_t Close();
+  int FileHandle() const override { return m_handle; }
 
 private:
   QString m_fileName;
@@ -157,7 +158,8 @@ private:
 void CopyFileKeepTimes(const QString& source, const QString& destination, std::int64_t attributes = -1,
                        std::int64_t bufferSize = 64 * 1024);
 // The block loop of the copy: raises ECopyError "Error reading from" (sourceName) or
-// "Error writing to" (destinationName); a short write counts as a full disk.
+// "Error writing to" (destinationName); a short write counts as a full disk. Two local
+// files are copied by the kernel where it can.
 void CopyStreamContents(TContentStream& source, TContentStream& destination, std::int64_t bufferSize,
                         const QString& sourceName, const QString& destinationName);
 

@@ -16,6 +16,7 @@ const QString kEncodingIdent = QStringLiteral("Encoding");
 const QString kEncodingValue = QStringLiteral("UTF-16LE");
 
 inline QString Fold(const QString& name) { return name.toLower(); }
+inline QString Fold(QStringView name) { return name.toString().toLower(); }
 
 // Keeps the first position of a repeated name.
 inline void InsertFirst(QHash<QString, qsizetype>& index, const QString& key, qsizetype position) {
@@ -62,10 +63,32 @@ bool ParseInt64(QStringView text, qint64* value) {
   return true;
 }
 
-void TUnicodeIniFile::Section::Reindex() {
-  index.clear();
-  index.reserve(static_cast<qsizetype>(entries.size()));
-  for (qsizetype i = 0; i < static_cast<qsizetype>(entries.size()); ++i) InsertFirst(index, Fold(entries[i].name), i);
+TUnicodeIniFile::Entry::Entry(QString text, qsizetype nameStart, qsizetype nameSize, qsizetype valueStart,
+                              qsizetype valueSize, bool hasValue)
+    : m_text(std::move(text)),
+      m_nameStart(nameStart),
+      m_nameSize(nameSize),
+      m_valueStart(valueStart),
+      m_valueSize(valueSize),
+      m_hasValue(hasValue) {}
+
+TUnicodeIniFile::Entry::Entry(const QString& name, const QString& value)
+    : Entry(name + value, 0, name.size(), name.size(), value.size(), true) {}
+
+const QHash<QString, qsizetype>& TUnicodeIniFile::Section::Index() const {
+  if (!m_indexed) {
+    m_index.clear();
+    m_index.reserve(static_cast<qsizetype>(entries.size()));
+    for (qsizetype i = 0; i < static_cast<qsizetype>(entries.size()); ++i)
+      InsertFirst(m_index, Fold(entries[i].Name()), i);
+    m_indexed = true;
+  }
+  return m_index;
+}
+
+void TUnicodeIniFile::Section::AddEntry(Entry entry) {
+  if (m_indexed) InsertFirst(m_index, Fold(entry.Name()), static_cast<qsizetype>(entries.size()));
+  entries.push_back(std::move(entry));
 }
 
 TUnicodeIniFile::TUnicodeIniFile(QString fileName, bool readOnly)
@@ -129,17 +152,16 @@ void TUnicodeIniFile::SetText(const QString& text) {
       continue;
     }
     if (!current) continue;  // entries before the first section are ignored
-    Entry entry;
+    const qsizetype lineStart = line.data() - text.constData();
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0) {
-      entry.name = line.toString();
-      entry.hasValue = false;
-    } else {
-      entry.name = line.left(eq).trimmed().toString();
-      entry.value = line.mid(eq + 1).trimmed().toString();
+      current->AddEntry(Entry(text, lineStart, line.size(), 0, 0, false));
+      continue;
     }
-    InsertFirst(current->index, Fold(entry.name), static_cast<qsizetype>(current->entries.size()));
-    current->entries.push_back(std::move(entry));
+    const QStringView name = line.left(eq).trimmed();
+    const QStringView value = line.mid(eq + 1).trimmed();
+    current->AddEntry(
+        Entry(text, name.data() - text.constData(), name.size(), value.data() - text.constData(), value.size(), true));
   }
 }
 
@@ -148,7 +170,7 @@ QString TUnicodeIniFile::Text() const {
   qsizetype estimate = 0;
   for (const Section& section : m_sections) {
     estimate += section.name.size() + 6;
-    for (const Entry& entry : section.entries) estimate += entry.name.size() + entry.value.size() + 3;
+    for (const Entry& entry : section.entries) estimate += entry.Name().size() + entry.Value().size() + 3;
   }
   out.reserve(estimate);
   for (const Section& section : m_sections) {
@@ -156,10 +178,10 @@ QString TUnicodeIniFile::Text() const {
     out += section.name;
     out += u"]\r\n";
     for (const Entry& entry : section.entries) {
-      out += entry.name;
-      if (entry.hasValue) {
+      out += entry.Name();
+      if (entry.HasValue()) {
         out += u'=';
-        out += entry.value;
+        out += entry.Value();
       }
       out += u"\r\n";
     }
@@ -190,7 +212,9 @@ const TUnicodeIniFile::Section* TUnicodeIniFile::FindSection(const QString& name
 
 TUnicodeIniFile::Section& TUnicodeIniFile::AddSection(const QString& name) {
   m_sectionIndex.insert(Fold(name), static_cast<qsizetype>(m_sections.size()));
-  m_sections.push_back(Section{name, {}, {}});
+  Section section;
+  section.name = name;
+  m_sections.push_back(std::move(section));
   return m_sections.back();
 }
 
@@ -203,25 +227,23 @@ void TUnicodeIniFile::ReindexSections() {
 QString TUnicodeIniFile::ReadString(const QString& section, const QString& ident, const QString& defaultValue) const {
   const Section* found = FindSection(section);
   if (!found) return defaultValue;
-  const auto entry = found->index.constFind(Fold(ident));
-  if (entry == found->index.constEnd()) return defaultValue;
-  return found->entries[*entry].value;
+  const QHash<QString, qsizetype>& index = found->Index();
+  const auto entry = index.constFind(Fold(ident));
+  if (entry == index.constEnd()) return defaultValue;
+  return found->entries[*entry].Value().toString();
 }
 
 void TUnicodeIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
   m_saved = false;
   const auto found = m_sectionIndex.constFind(Fold(section));
   Section& target = found == m_sectionIndex.constEnd() ? AddSection(section) : m_sections[*found];
-  const QString key = Fold(ident);
-  const auto entry = target.index.constFind(key);
-  if (entry != target.index.constEnd()) {
-    Entry& existing = target.entries[*entry];
-    existing.value = value;
-    existing.hasValue = true;
+  const QHash<QString, qsizetype>& index = target.Index();
+  const auto entry = index.constFind(Fold(ident));
+  if (entry != index.constEnd()) {
+    target.entries[*entry] = Entry(target.entries[*entry].Name().toString(), value);
     return;
   }
-  target.index.insert(key, static_cast<qsizetype>(target.entries.size()));
-  target.entries.push_back(Entry{ident, value, true});
+  target.AddEntry(Entry(ident, value));
 }
 
 int TUnicodeIniFile::ReadInteger(const QString& section, const QString& ident, int defaultValue) const {
@@ -259,7 +281,7 @@ bool TUnicodeIniFile::SectionExists(const QString& section) const { return FindS
 
 bool TUnicodeIniFile::ValueExists(const QString& section, const QString& ident) const {
   const Section* found = FindSection(section);
-  return found && found->index.contains(Fold(ident));
+  return found && found->Index().contains(Fold(ident));
 }
 
 QStringList TUnicodeIniFile::ReadSections() const {
@@ -272,7 +294,7 @@ QStringList TUnicodeIniFile::ReadSections() const {
 QStringList TUnicodeIniFile::ReadSection(const QString& section) const {
   QStringList names;
   if (const Section* found = FindSection(section))
-    for (const Entry& entry : found->entries) names.append(entry.name);
+    for (const Entry& entry : found->entries) names.append(entry.Name().toString());
   return names;
 }
 
@@ -280,7 +302,7 @@ QStringList TUnicodeIniFile::ReadSectionValues(const QString& section) const {
   QStringList lines;
   if (const Section* found = FindSection(section))
     for (const Entry& entry : found->entries)
-      lines.append(entry.hasValue ? entry.name + u'=' + entry.value : entry.name);
+      lines.append(entry.HasValue() ? entry.Name() + u'=' + entry.Value() : entry.Name().toString());
   return lines;
 }
 
@@ -298,7 +320,7 @@ void TUnicodeIniFile::DeleteKey(const QString& section, const QString& ident) {
   Section& target = m_sections[*found];
   const QString key = Fold(ident);
   const auto before = target.entries.size();
-  std::erase_if(target.entries, [&](const Entry& entry) { return Fold(entry.name) == key; });
+  std::erase_if(target.entries, [&](const Entry& entry) { return Fold(entry.Name()) == key; });
   if (target.entries.size() != before) {
     m_saved = false;
     target.Reindex();
@@ -310,7 +332,7 @@ void TUnicodeIniFile::EraseSectionValues(const QString& section) {
   if (found == m_sectionIndex.constEnd()) return;
   m_saved = false;
   m_sections[*found].entries.clear();
-  m_sections[*found].index.clear();
+  m_sections[*found].Reindex();
 }
 
 void TUnicodeIniFile::Clear() {

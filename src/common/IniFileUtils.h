@@ -1,7 +1,7 @@
 #pragma once
 // Settings and task files: INI text in UTF-16 LE with BOM and CRLF, held in memory and
 // written back as a whole. Section and entry names compare without regard to case; entries
-// keep their order of first insertion.
+// keep their order of first insertion. An instance is not for use by several threads at once.
 #include "common/Errors.h"
 
 #include <QFileDevice>
@@ -65,16 +65,34 @@ public:
   QString Text() const;  // the content as it would be written, with CRLF
 
 private:
-  struct Entry {
-    QString name;
-    QString value;
-    bool hasValue = true;
+  // One line of a section. Name and value are spans of a shared text: the whole file as
+  // read, or a string of their own once written, so loading allocates nothing per line.
+  class Entry {
+  public:
+    Entry(QString text, qsizetype nameStart, qsizetype nameSize, qsizetype valueStart, qsizetype valueSize,
+          bool hasValue);
+    Entry(const QString& name, const QString& value);
+    QStringView Name() const { return QStringView(m_text).mid(m_nameStart, m_nameSize); }
+    QStringView Value() const { return QStringView(m_text).mid(m_valueStart, m_valueSize); }
+    bool HasValue() const { return m_hasValue; }
+
+  private:
+    QString m_text;
+    qsizetype m_nameStart, m_nameSize, m_valueStart, m_valueSize;
+    bool m_hasValue;
   };
   struct Section {
     QString name;
     std::vector<Entry> entries;
-    QHash<QString, qsizetype> index;  // folded name -> first entry of that name
-    void Reindex();
+    // Folded name -> first entry of that name; built on the first lookup, since most
+    // sections of a large file are only read through and written back.
+    const QHash<QString, qsizetype>& Index() const;
+    void AddEntry(Entry entry);
+    void Reindex() { m_indexed = false; }
+
+  private:
+    mutable QHash<QString, qsizetype> m_index;
+    mutable bool m_indexed = false;
   };
 
   TUnicodeIniFile(QString fileName, bool readOnly);

@@ -157,7 +157,7 @@ void TCopyRun::CopyFile(sl::TPortableDeviceObject* file, const QString& folder, 
             QStringLiteral("+ ") + (job.Exists ? Tr("Updated") : Tr("Copied")) + QStringLiteral(": ") + job.Name);
   LogRenamed(job.Name, job.SafeName);
   Progress(TCopyProgressEvent::peStarted, job.Name, job.Size, 0);
-  sl::CallIdle(m_idle);
+  Idle();
   if (m_cancelRequested) {
     // Cancelled before the copy began: the run's closing line says so.
     Failed(job, 0, result);
@@ -228,24 +228,36 @@ bool TCopyRun::OpenSource(const TFileJob& job, sl::TFileData& data, TCopyRunResu
   return true;
 }
 
-// Runs the worker to its end, passing on progress and a cancel request.
+// Runs the worker to its end, passing on progress and a cancel request. A small file is
+// copied on this thread: a thread's start and join would cost more than its copy.
 TCopyRun::TFileOutcome TCopyRun::RunWorker(const TFileJob& job, const sl::TFileData& data) {
   auto worker = std::make_unique<TWinCopyThread>(data, job.Target, job.Options, true, QThread::NormalPriority);
-  worker->Start();
-  bool cancelSent = false;
-  while (!worker->Done()) {
-    worker->wait(1);
-    Progress(TCopyProgressEvent::peBytes, job.Name, job.Size, worker->BytesRead());
-    sl::CallIdle(m_idle);
-    if (m_cancelRequested && !cancelSent) {
-      worker->CancelThread();
-      cancelSent = true;
+  if (job.Size < kCopyHereBelow) {
+    worker->RunHere();
+  } else {
+    worker->Start();
+    bool cancelSent = false;
+    while (!worker->Done()) {
+      worker->wait(1);
+      Progress(TCopyProgressEvent::peBytes, job.Name, job.Size, worker->BytesRead());
+      Idle();
+      if (m_cancelRequested && !cancelSent) {
+        worker->CancelThread();
+        cancelSent = true;
+      }
     }
   }
   Progress(TCopyProgressEvent::peFinished, job.Name, job.Size, worker->BytesRead());
   if (worker->ErrorCode() == 0) return foCopied;
   LogWorkerError(*worker);
   return OutcomeOfError(worker->ErrorCode());
+}
+
+// The caller's idle work (a window's events) at most every few milliseconds, not per file.
+void TCopyRun::Idle() {
+  if (m_sinceIdle.isValid() && !m_sinceIdle.hasExpired(kIdleIntervalMs)) return;
+  sl::CallIdle(m_idle);
+  m_sinceIdle.start();
 }
 
 TCopyRun::TFileOutcome TCopyRun::OutcomeOfError(int errorCode) {

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -79,6 +80,9 @@ private:
   };
   // How the worker left the file.
   enum TFileOutcome { foCopied, foFailed, foPartial, foDataComplete };
+  // Files below this size are copied without a thread of their own.
+  static constexpr qint64 kCopyHereBelow = 256 * 1024;
+  static constexpr qint64 kIdleIntervalMs = 15;
 
   void CountFolder(sl::TPortableDeviceObject* folder, const QDate& today, TCopyRunTotals& totals) const;
   bool Chosen(sl::TPortableDeviceObject* file, const QDate& today) const;
@@ -97,6 +101,7 @@ private:
   QString SafeName(const QString& name) const;
   void LogRenamed(const QString& name, const QString& safe);
   void Progress(TCopyProgressEvent::TKind kind, const QString& name, qint64 size, qint64 bytes);
+  void Idle();
 
   TDevstowLog& m_log;
   const TDevstowConfig& m_config;
@@ -105,6 +110,7 @@ private:
   int m_fileCount = 0;
   bool m_windowsNames = false;  // the destination follows the Windows naming rules
   sl::TIdle m_idle;
+  QElapsedTimer m_sinceIdle;
   TProgressHandler m_onProgress;
   bool m_cancelRequested = false;
 };

@@ -81,6 +81,12 @@ void TCopyThread::run() {
   if (m_result != 0) m_error = m_result | m_errFlag;
 }
 
+void TCopyThread::RunHere() {
+  if (isRunning() || m_ranHere) return;
+  run();
+  m_ranHere = true;
+}
+
 void TCopyThread::Fail(int code, std::uint32_t sysError, const QString& message) {
   if (m_result != 0) return;
   m_result = code;
@@ -123,6 +129,10 @@ bool TCopyThread::ContinueCopy() {
 
 void TCopyThread::Progress(TFileAction action, std::int64_t count) {
   if (!m_onProgress) return;
+  if (QThread::currentThread() == thread()) {
+    m_onProgress(action, count, false);
+    return;
+  }
   QMetaObject::invokeMethod(
       this, [this, action, count] { m_onProgress(action, count, false); }, Qt::BlockingQueuedConnection);
 }

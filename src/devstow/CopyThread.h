@@ -20,6 +20,8 @@
 
 namespace devstow {
 
+class TParallelDeflate;
+
 // Bit positions in TCopyOptions.
 enum TCopyOption {
   coCompress,
@@ -96,7 +98,10 @@ public:
   ~TCopyThread() override;
 
   void Start() { start(m_priority); }
-  bool Done() const { return isFinished(); }
+  // Runs the whole copy on the calling thread instead: for small files, whose copy costs less
+  // than starting and joining a thread. Progress handlers are then called directly.
+  void RunHere();
+  bool Done() const { return isFinished() || m_ranHere; }
   // 0, or the result code OR the class flag (0x1000 copy, 0x2000 gzip, 0x4000 zip).
   int ErrorCode() const { return m_error; }
   // The class flag of a failure, 0 on success.
@@ -186,6 +191,7 @@ private:
   std::uint32_t m_sysError = 0;
   QString m_sysErrMsg;
   int m_ratio = 1000;
+  bool m_ranHere = false;
   std::atomic<bool> m_userBreak{false};
   mutable std::mutex m_pauseMutex;
   std::condition_variable m_event;  // signalled when not paused
@@ -210,13 +216,24 @@ protected:
   void WriteGZip();
   // Expects the streams open; the caller finishes the file.
   void WriteZip();
-  // The whole source as one raw deflate stream; false after a recorded failure.
+  // The whole source as one raw deflate stream; false after a recorded failure. Large
+  // files are compressed in blocks on several threads, small ones on this one.
   bool DeflateSource();
 
   QString m_fName;
   std::uint32_t m_unixTime = 0;
   std::uint32_t m_dosDateTime = 0;
   std::uint32_t m_fileAttr = 0;
+
+private:
+  bool DeflateSerial();
+  bool DeflateParallel();
+  // Fills block from the source up to its size; the bytes read, or -1 after a failure.
+  std::int64_t FillBlock(std::vector<char>& block);
+  // Writes the oldest finished block and adds its CRC.
+  bool WriteDeflated(TParallelDeflate& pool, std::int64_t& written);
+  // Input without any output means the destination took nothing.
+  bool CheckSomethingWritten(std::int64_t written);
 };
 
 // The worker for a content-stream source (device files, local files from the command line).

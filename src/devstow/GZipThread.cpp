@@ -2,6 +2,7 @@
 #include "devstow/CopyThread.h"
 
 #include "common/Translation.h"
+#include "devstow/ParallelDeflate.h"
 
 #include <zlib.h>
 
@@ -18,7 +19,9 @@ QString DeflateErrorText(const z_stream& stream, int rc) {
 
 }  // namespace
 
-bool TGZipThread::DeflateSource() {
+bool TGZipThread::DeflateSource() { return m_srcSize >= kParallelDeflateMinSize ? DeflateParallel() : DeflateSerial(); }
+
+bool TGZipThread::DeflateSerial() {
   z_stream stream{};
   int rc = deflateInit2(&stream, m_compLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
   if (rc != Z_OK) {
@@ -73,11 +76,64 @@ bool TGZipThread::DeflateSource() {
     }
   }
   deflateEnd(&stream);
-  if (ok && m_uTotal > 0 && written == 0) {
+  return ok && CheckSomethingWritten(written);
+}
+
+bool TGZipThread::CheckSomethingWritten(std::int64_t written) {
+  if (m_uTotal > 0 && written == 0) {
     Fail(ceDiskFull, platform::kErrorDiskFull);
-    ok = false;
+    return false;
   }
-  return ok;
+  return true;
+}
+
+std::int64_t TGZipThread::FillBlock(std::vector<char>& block) {
+  std::size_t filled = 0;
+  while (filled < block.size()) {
+    const std::int64_t want = std::min<std::int64_t>(m_bufSize, std::int64_t(block.size() - filled));
+    const std::int64_t got = ReadSource(block.data() + filled, want);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    filled += std::size_t(got);
+    m_uTotal += got;
+    Progress(acCompress, m_uTotal);
+  }
+  block.resize(filled);
+  return std::int64_t(filled);
+}
+
+bool TGZipThread::WriteDeflated(TParallelDeflate& pool, std::int64_t& written) {
+  const TDeflatedBlock block = pool.TakeNext();
+  if (block.zlibError != 0) {
+    z_stream none{};
+    Fail(ceWrite, 0, DeflateErrorText(none, block.zlibError));
+    return false;
+  }
+  m_crc = std::uint32_t(crc32_combine(m_crc, block.crc, z_off_t(block.inputSize)));
+  const std::int64_t size = std::int64_t(block.output.size());
+  if (size > 0 && !WriteDestination(block.output.data(), size, ceWrite, false)) return false;
+  written += size;
+  return true;
+}
+
+bool TGZipThread::DeflateParallel() {
+  TParallelDeflate pool(m_compLevel);
+  TDeflateInput previous;
+  std::int64_t written = 0;
+  bool atEnd = false;
+  while (!atEnd) {
+    if (!ContinueCopy()) return false;
+    auto block = std::make_shared<std::vector<char>>(TParallelDeflate::kBlockSize);
+    const std::int64_t filled = FillBlock(*block);
+    if (filled < 0) return false;
+    // A short block is the end; a full one is followed by at least an empty last block.
+    atEnd = filled < std::int64_t(TParallelDeflate::kBlockSize);
+    pool.Submit(block, previous, atEnd);
+    previous = std::move(block);
+    while (pool.Full() || pool.NextReady() || (atEnd && pool.Pending()))
+      if (!WriteDeflated(pool, written)) return false;
+  }
+  return CheckSomethingWritten(written);
 }
 
 void TGZipThread::WriteGZip() {

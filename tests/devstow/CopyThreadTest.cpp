@@ -129,6 +129,8 @@ TEST(CopyThread, OutputPassesPeerToolsForNamesSizesAndModes) {
       {QString::fromUtf8("Grüße ä.txt"), TGenerated::Text, 0, 0, 0},
       {QString::fromUtf8("Фото.jpg"), TGenerated::Random, 200000, 0, 4096},
       {QStringLiteral("zeros.bin"), TGenerated::Zeros, 1 << 20, 0, 1 << 20},
+      // Large enough for the deflate threads; not a whole number of their blocks.
+      {QStringLiteral("photo.raw"), TGenerated::Random, (3 << 20) + 12345, 5000, 256 * 1024},
   };
   const QDateTime local = kWriteTime.toLocalTime();
   const QString localDate = QStringLiteral("%1,%2,%3,%4,%5,%6")

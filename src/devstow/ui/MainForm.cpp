@@ -863,7 +863,11 @@ void TMainForm::SetRunning(bool running) {
   if (!running) UpdateTaskControls();
 }
 
-void TMainForm::ShowProgress(qint64 bytes) {
+void TMainForm::ShowProgress(qint64 bytes, bool always) {
+  // About 30 pictures a second are enough; thousands of small files would otherwise spend
+  // their time in painting.
+  if (!always && m_progressShown.isValid() && !m_progressShown.hasExpired(33)) return;
+  m_progressShown.start();
   pbFiles->setValue(qMin(m_filesDone, pbFiles->maximum()));
   pbBytes->setValue(m_totals.Bytes > 0 ? static_cast<int>(qMin<qint64>(bytes, m_totals.Bytes) * 1000 / m_totals.Bytes)
                                        : 0);
@@ -876,7 +880,7 @@ void TMainForm::StartCopyClick() {
   m_filesDone = 0;
   m_bytesDone = 0;
   pbFiles->setRange(0, qMax(1, m_totals.Files));
-  ShowProgress(0);
+  ShowProgress(0, true);
   SetRunning(true);
   m_core->Copy().SetOnProgress([this](const TCopyProgressEvent& event) {
     switch (event.Kind) {
@@ -893,6 +897,7 @@ void TMainForm::StartCopyClick() {
   m_core->SetIdle(sl::EventLoopIdle());
   const TCopyRunResult result = m_core->Copy().Run(true);
   m_core->Copy().SetOnProgress({});
+  ShowProgress(m_bytesDone, true);
   m_runStatus = result.Failed > 0 ? rsFileFailed : rsOk;
   SetRunning(false);
 }

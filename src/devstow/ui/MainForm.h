@@ -4,6 +4,7 @@
 // state; this window shows it and forwards the user's actions.
 #include "devstow/DevstowCore.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
@@ -149,7 +150,8 @@ private:
   void ConfigControlChanged();
   void UpdateTaskControls();
   void SetRunning(bool running);
-  void ShowProgress(qint64 bytes);
+  // Throttled unless always is set.
+  void ShowProgress(qint64 bytes, bool always = false);
 
   sl::UserMessages& Messages() { return *m_messages; }
 
@@ -159,6 +161,7 @@ private:
   std::unique_ptr<sl::TShellDirDialog> m_dirDialog;
   TCopyRunTotals m_totals;  // what the running copy takes up
   int m_filesDone = 0;
+  QElapsedTimer m_progressShown;
   qint64 m_bytesDone = 0;   // of the files finished or skipped
   bool m_loading = false;   // controls being filled from the configuration
   bool m_treeSync = false;  // tree selection being set from the core
