@@ -33,7 +33,7 @@ using namespace mctest;
 
 namespace {
 
-using MainWindow = WindowFixture;
+using MailcoveWindow = WindowFixture;
 
 int TaskInteger(const QString& file, const QString& key) {
   return sl::TUnicodeIniFile::CreateForRead(file).ReadInteger("Global", key, -1);
@@ -41,7 +41,7 @@ int TaskInteger(const QString& file, const QString& key) {
 
 void Reject(QDialog* dialog) { dialog->reject(); }
 
-TEST_F(MainWindow, ShowsTheStoredProfileAndItsFolders) {
+TEST_F(MailcoveWindow, ShowsTheStoredProfileAndItsFolders) {
   TMainForm& window = Open();
   ASSERT_TRUE(shown);
   EXPECT_EQ(window.edProfile->text(), "Work");
@@ -51,7 +51,7 @@ TEST_F(MainWindow, ShowsTheStoredProfileAndItsFolders) {
   EXPECT_EQ(window.pcOptions->currentIndex(), 0);
 }
 
-TEST_F(MainWindow, EncryptionStartsAtModeOneAndKeepsAStoredMode) {
+TEST_F(MailcoveWindow, EncryptionStartsAtModeOneAndKeepsAStoredMode) {
   struct Case {
     int stored;  // 0: no task yet
     int expected;
@@ -76,7 +76,7 @@ TEST_F(MainWindow, EncryptionStartsAtModeOneAndKeepsAStoredMode) {
   }
 }
 
-TEST_F(MainWindow, FixedPasswordIsKeptOnlyWhenTheDialogIsConfirmed) {
+TEST_F(MailcoveWindow, FixedPasswordIsKeptOnlyWhenTheDialogIsConfirmed) {
   TMainForm& window = Open();
   window.cbEncrypt->click();
   {
@@ -101,7 +101,7 @@ TEST_F(MainWindow, FixedPasswordIsKeptOnlyWhenTheDialogIsConfirmed) {
   EXPECT_EQ(window.Core().Options().CryptPwd, "longsecret9");
 }
 
-TEST_F(MainWindow, CancellingTheDirectoryDialogWithoutBackupFolderClosesTheWindow) {
+TEST_F(MailcoveWindow, CancellingTheDirectoryDialogWithoutBackupFolderClosesTheWindow) {
   settings.BackupDirectory.clear();
   sltest::ModalDriver driver([](QDialog* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Select destination directory");
@@ -112,7 +112,7 @@ TEST_F(MainWindow, CancellingTheDirectoryDialogWithoutBackupFolderClosesTheWindo
   EXPECT_FALSE(shown);
 }
 
-TEST_F(MainWindow, CancellingTheProfileSelectionClosesTheWindow) {
+TEST_F(MailcoveWindow, CancellingTheProfileSelectionClosesTheWindow) {
   sltest::ModalDriver driver([](QDialog* dialog) {
     auto* select = qobject_cast<TSelectProfileDialog*>(dialog);
     ASSERT_NE(select, nullptr);
@@ -125,7 +125,7 @@ TEST_F(MainWindow, CancellingTheProfileSelectionClosesTheWindow) {
   EXPECT_FALSE(shown);
 }
 
-TEST_F(MainWindow, PlaceholderGoesToTheRememberedCaretButVolumeNeedsALabel) {
+TEST_F(MailcoveWindow, PlaceholderGoesToTheRememberedCaretButVolumeNeedsALabel) {
   TMainForm& window = Open();
   window.cbDestDir->lineEdit()->setCursorPosition(int((Home() + "/").size()));
   window.InsertPlaceholder("%date%");
@@ -139,7 +139,7 @@ TEST_F(MainWindow, PlaceholderGoesToTheRememberedCaretButVolumeNeedsALabel) {
       "Placeholder for volume name is only available for source directories on same drive!"));
 }
 
-TEST_F(MainWindow, DelayFieldOnlyForTimedStatusChoices) {
+TEST_F(MailcoveWindow, DelayFieldOnlyForTimedStatusChoices) {
   TMainForm& window = Open();
   window.show();
   const bool visible[] = {false, true, false, true, false};
@@ -149,7 +149,7 @@ TEST_F(MainWindow, DelayFieldOnlyForTimedStatusChoices) {
   }
 }
 
-TEST_F(MainWindow, SendMailCancelledUnchecksTheBox) {
+TEST_F(MailcoveWindow, SendMailCancelledUnchecksTheBox) {
   TMainForm& window = Open();
   sltest::ModalDriver driver(Reject);
   window.cbMail->click();
@@ -158,7 +158,7 @@ TEST_F(MainWindow, SendMailCancelledUnchecksTheBox) {
   EXPECT_EQ(window.Core().Options().MailMode, sl::mmNone);
 }
 
-TEST_F(MainWindow, StartBackupPassesTheWindowsStatusChoicesAndIgnoresBackupDir) {
+TEST_F(MailcoveWindow, StartBackupPassesTheWindowsStatusChoicesAndIgnoresBackupDir) {
   TMainForm& window = Open({"/backupdir:" + Home() + "/elsewhere"});
   window.rbStatus[stError]->click();
   window.spWait->setValue(9);
@@ -175,7 +175,7 @@ TEST_F(MainWindow, StartBackupPassesTheWindowsStatusChoicesAndIgnoresBackupDir) 
   EXPECT_TRUE(window.centralWidget()->isEnabled());
 }
 
-TEST_F(MainWindow, ScheduledTaskAsksTheWizardAgainWhileTheAccountIsRefused) {
+TEST_F(MailcoveWindow, ScheduledTaskAsksTheWizardAgainWhileTheAccountIsRefused) {
   TMainForm& window = Open();
   window.rbStatus[stQuiet]->click();
   links.results = {4, 1};
@@ -193,7 +193,7 @@ TEST_F(MainWindow, ScheduledTaskAsksTheWizardAgainWhileTheAccountIsRefused) {
   EXPECT_EQ(messages.Texts().last(), "no service");
 }
 
-TEST_F(MainWindow, DesktopLauncherStartsMailcoveForTheProfileWithForce) {
+TEST_F(MailcoveWindow, DesktopLauncherStartsMailcoveForTheProfileWithForce) {
   TMainForm& window = Open();
   launchers.folder = Home() + "/Desktop";
   links.iconOptions = "/prompt:quiet /status:normal /force";
@@ -232,7 +232,7 @@ void ChooseFolder(QDialog* dialog, const QString& folder) {
   directories->Confirm();
 }
 
-TEST_F(MainWindow, RestoreIntoAnEmptyOtherFolderThenOffersTheAdjustment) {
+TEST_F(MailcoveWindow, RestoreIntoAnEmptyOtherFolderThenOffersTheAdjustment) {
   settings.MailProfile = "default-release";
   const QString profile = NativeDir() + "/Profiles/ab12.default-release";
   MakeProfileFolder(Home() + "/backup/Drv" + profile);
@@ -258,7 +258,7 @@ TEST_F(MainWindow, RestoreIntoAnEmptyOtherFolderThenOffersTheAdjustment) {
   EXPECT_TRUE(window.laResult->text().startsWith("Restore: done")) << window.laResult->text().toStdString();
 }
 
-TEST_F(MainWindow, MoveThroughTheDirectoryDialogEndsWithTheMessage) {
+TEST_F(MailcoveWindow, MoveThroughTheDirectoryDialogEndsWithTheMessage) {
   const QString target = Home() + "/moved";
   QDir().mkpath(target);
   messages.answers = {sl::mrYes};
@@ -272,7 +272,7 @@ TEST_F(MainWindow, MoveThroughTheDirectoryDialogEndsWithTheMessage) {
   EXPECT_TRUE(window.edMailDir->text().endsWith("moved")) << window.edMailDir->text().toStdString();
 }
 
-TEST_F(MainWindow, ShowFilesGoesUpOnlyToItsStartFolder) {
+TEST_F(MailcoveWindow, ShowFilesGoesUpOnlyToItsStartFolder) {
   const QString start = Home() + "/files";
   QDir().mkpath(start + "/sub/deeper");
   TShowFilesDialog dialog;

@@ -15,7 +15,7 @@ using namespace mctest;
 
 namespace {
 
-class ProgramWindow : public testing::Test {
+class MailcoveProgramWindow : public testing::Test {
 protected:
   void SetUp() override {
     ASSERT_FALSE(xvfb.Display().isEmpty()) << "Xvfb did not start (Debian package xvfb)";
@@ -45,7 +45,7 @@ protected:
   sltest::XvfbServer xvfb;
 };
 
-TEST_F(ProgramWindow, ForcedRunBacksUpWithoutMappingAWindow) {
+TEST_F(MailcoveProgramWindow, ForcedRunBacksUpWithoutMappingAWindow) {
   QProcess program;
   Start(program, {"Work", "/force"});
   bool listed = false;
@@ -62,7 +62,7 @@ TEST_F(ProgramWindow, ForcedRunBacksUpWithoutMappingAWindow) {
   EXPECT_TRUE(Arguments(runs[0]).contains("/force"));
 }
 
-TEST_F(ProgramWindow, WithoutForceTheMainWindowOpens) {
+TEST_F(MailcoveProgramWindow, WithoutForceTheMainWindowOpens) {
   QProcess program;
   Start(program, {});
   bool listed = false;
