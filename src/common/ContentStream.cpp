@@ -30,16 +30,23 @@ private:
   int m_fd;
 };
 
-}  // namespace
-
-TContentStreamPtr OpenFileContentStream(const QString& path, std::uint32_t* error) {
-  const platform::FileHandleResult opened = platform::OpenFile(path, platform::FileOpen::Read);
+TContentStreamPtr StreamOver(const platform::FileHandleResult& opened, std::uint32_t* error) {
   if (opened.handle < 0) {
     if (error) *error = opened.error;
     return nullptr;
   }
   platform::AdviseSequential(opened.handle);
   return std::make_shared<FileContentStream>(opened.handle);
+}
+
+}  // namespace
+
+TContentStreamPtr OpenFileContentStream(const QString& path, std::uint32_t* error) {
+  return StreamOver(platform::OpenFile(path, platform::FileOpen::Read), error);
+}
+
+TContentStreamPtr OpenFileContentStream(const QByteArray& nativePath, std::uint32_t* error) {
+  return StreamOver(platform::OpenFileBytes(nativePath), error);
 }
 
 }  // namespace sl

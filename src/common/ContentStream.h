@@ -36,5 +36,7 @@ qint64 ReadCount(TContentStream& stream, char* buffer, qint64 count, std::uint32
 // A content stream over a local file (for folder-backed devices and the command line).
 // Returns nullptr and sets *error when the file cannot be opened.
 TContentStreamPtr OpenFileContentStream(const QString& path, std::uint32_t* error);
+// The same by the exact bytes of the path (names that are not valid text).
+TContentStreamPtr OpenFileContentStream(const QByteArray& nativePath, std::uint32_t* error);
 
 }  // namespace sl

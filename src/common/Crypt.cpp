@@ -113,7 +113,10 @@ bool Ascii85Decode(const QString& text, QByteArray* bytes) {
       count = 0;
     }
   }
-  if (count >= 2) {  // a single left-over character carries no byte
+  // A single left-over character carries no byte; the encoder never writes one, so it
+  // marks a damaged or lengthened value.
+  if (count == 1) return false;
+  if (count >= 2) {
     const int used = count - 1;
     for (; count < 5; ++count) value = value * 85 + 84;
     if (value > 0xFFFFFFFFu) return false;

@@ -30,7 +30,8 @@ QString EncryptString(const QString& text, int length = DefaultCipherLength);
 QString DecryptString(const QString& enciphered);
 
 // The Ascii85 form used above ("z" for four zero bytes, short final group). Decoding
-// returns false for characters outside "!".."u" and "z" or a group beyond 32 bits.
+// returns false for characters outside "!".."u" and "z", a group beyond 32 bits or a final
+// group of one character.
 QString Ascii85Encode(const QByteArray& bytes);
 bool Ascii85Decode(const QString& text, QByteArray* bytes);
 

@@ -4,6 +4,7 @@
 #include "common/Translation.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QtDebug>
@@ -23,14 +24,49 @@ inline void InsertFirst(QHash<QString, qsizetype>& index, const QString& key, qs
   if (!index.contains(key)) index.insert(key, position);
 }
 
+// UTF-16 without byte-order mark shows itself by zero bytes, which ANSI text never holds:
+// the high bytes of ASCII characters, at odd positions in little endian, even in big.
+std::optional<QStringConverter::Encoding> Utf16ByZeroBytes(const QByteArray& bytes) {
+  qsizetype even = 0;
+  qsizetype odd = 0;
+  for (qsizetype i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == '\0') ++((i % 2) ? odd : even);
+  if (even + odd == 0) return std::nullopt;
+  return odd >= even ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+}
+
 QString DecodeFileContent(const QByteArray& bytes) {
-  const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes);
+  std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes);
+  if (!encoding) encoding = Utf16ByZeroBytes(bytes);
   if (!encoding) return FromAnsi(bytes);                               // no byte-order mark: the ANSI code page
   QStringDecoder decoder(*encoding, QStringConverter::Flag::Default);  // skips the BOM
   return decoder.decode(bytes);
 }
 
+QString WriteErrorText(const QString& fileName) {
+  return UnitsTr("Error writing to \"%s\"").replace(QStringLiteral("%s"), fileName);
+}
+
+bool HasLineBreak(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
+
+// Reading trims names and values.
+bool HasSurroundingBlanks(const QString& text) { return text.size() != QStringView(text).trimmed().size(); }
+
 }  // namespace
+
+QString IniEntryFault(const QString& section, const QString& ident, const QString& value, bool exact) {
+  if (HasLineBreak(section) || HasLineBreak(ident) || HasLineBreak(value))
+    return UnitsTr("Line breaks cannot be stored in a settings file");
+  if (ident.contains(u'=') || ident.contains(u'[') || ident.contains(u']'))
+    return UnitsTr("An entry name cannot hold \"=\", \"[\" or \"]\"");
+  if (!exact) return QString();
+  if (HasSurroundingBlanks(section) || HasSurroundingBlanks(ident) || HasSurroundingBlanks(value))
+    return UnitsTr("Blanks at the start or end of a name or value are not kept in a settings file");
+  if (ident.startsWith(u';')) return UnitsTr("An entry name beginning with \";\" is read as a comment");
+  if (!QStringView(section).isValidUtf16() || !QStringView(ident).isValidUtf16() || !QStringView(value).isValidUtf16())
+    return UnitsTr("The text is not valid Unicode");
+  return QString();
+}
 
 bool ParseInt64(QStringView text, qint64* value) {
   text = text.trimmed();
@@ -99,6 +135,8 @@ TUnicodeIniFile::TUnicodeIniFile(TUnicodeIniFile&& other) noexcept
       m_readOnly(other.m_readOnly),
       m_private(other.m_private),
       m_saved(other.m_saved),
+      m_unreadable(other.m_unreadable),
+      m_rejection(std::move(other.m_rejection)),
       m_sections(std::move(other.m_sections)),
       m_sectionIndex(std::move(other.m_sectionIndex)) {
   other.m_moved = true;
@@ -129,8 +167,16 @@ TUnicodeIniFile::~TUnicodeIniFile() {
 
 void TUnicodeIniFile::Load() {
   QFile file(m_fileName);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  SetText(DecodeFileContent(file.readAll()));
+  if (!file.open(QIODevice::ReadOnly)) {
+    // A file that exists but cannot be read must not be replaced by what little we know.
+    m_unreadable = file.exists();
+    return;
+  }
+  const QString text = DecodeFileContent(file.readAll());
+  SetText(text);
+  // Text without any section is no settings file (or one in an encoding not recognised):
+  // rewriting it would keep nothing of it.
+  m_unreadable = m_sections.empty() && !QStringView(text).trimmed().isEmpty();
 }
 
 void TUnicodeIniFile::SetText(const QString& text) {
@@ -192,17 +238,36 @@ QString TUnicodeIniFile::Text() const {
 
 void TUnicodeIniFile::UpdateFile() {
   if (m_readOnly) return;
-  const QString message = UnitsTr("Error writing to \"%s\"").replace(QStringLiteral("%s"), m_fileName);
+  // Reported to the caller once; the destructor does not try again.
+  m_saved = true;
+  const QString message = WriteErrorText(m_fileName);
+  if (!m_rejection.isEmpty()) throw EWriteError(message + QStringLiteral(": ") + m_rejection);
+  if (m_unreadable)
+    throw EWriteError(message + QStringLiteral(": ") +
+                      UnitsTr("the file holds no section that could be read, so it is left unchanged"));
   QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
   const QByteArray bytes = encoder.encode(Text());
+  // New files are the owner's alone (they may come to hold passwords); existing ones keep
+  // their mode unless they hold a password.
+  const bool ownerOnly = m_private || !QFileInfo::exists(m_fileName);
+  const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
   QSaveFile file(m_fileName);
   file.setDirectWriteFallback(true);
   if (!file.open(QIODevice::WriteOnly)) throw EWriteError(message);
-  if (m_private) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  if (ownerOnly) file.setPermissions(owner);
   // flush() reports what the buffered write could not put down; commit() alone would not.
   if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) throw EWriteError(message);
-  if (m_private) QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  m_saved = true;
+  if (ownerOnly) QFile::setPermissions(m_fileName, owner);
+}
+
+void TUnicodeIniFile::Reject(const QString& section, const QString& ident, const QString& value) {
+  const QString fault = IniEntryFault(section, ident, value);
+  if (fault.isEmpty()) return;
+  // Nothing of this instance is written any more: a partial set of changes could be worse
+  // than none.
+  m_rejection = fault;
+  m_saved = true;  // the caller hears of it now, the destructor stays silent
+  throw EWriteError(WriteErrorText(m_fileName) + QStringLiteral(": ") + fault);
 }
 
 const TUnicodeIniFile::Section* TUnicodeIniFile::FindSection(const QString& name) const {
@@ -234,6 +299,7 @@ QString TUnicodeIniFile::ReadString(const QString& section, const QString& ident
 }
 
 void TUnicodeIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
+  Reject(section, ident, value);
   m_saved = false;
   const auto found = m_sectionIndex.constFind(Fold(section));
   Section& target = found == m_sectionIndex.constEnd() ? AddSection(section) : m_sections[*found];
@@ -337,6 +403,7 @@ void TUnicodeIniFile::EraseSectionValues(const QString& section) {
 
 void TUnicodeIniFile::Clear() {
   m_saved = false;
+  m_unreadable = false;  // the caller replaces the content on purpose
   m_sections.clear();
   m_sectionIndex.clear();
 }

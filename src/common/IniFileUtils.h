@@ -29,7 +29,9 @@ public:
   // that must report it call UpdateFile() themselves.
   ~TUnicodeIniFile();
 
-  // Writes the whole file (UTF-16 LE, BOM, CRLF). Throws EWriteError "Error writing to "%s"".
+  // Writes the whole file (UTF-16 LE, BOM, CRLF). Throws EWriteError "Error writing to "%s"",
+  // also without touching the file when it existed but gave no section (it is no settings
+  // file, or unreadable) or when a write was rejected. A new file gets mode 0600.
   void UpdateFile();
 
   const QString& FileName() const { return m_fileName; }
@@ -38,6 +40,8 @@ public:
   void SetPrivate(bool isPrivate) { m_private = isPrivate; }
 
   QString ReadString(const QString& section, const QString& ident, const QString& defaultValue = QString()) const;
+  // The writers raise EWriteError for what IniEntryFault finds; the instance then writes
+  // nothing any more.
   void WriteString(const QString& section, const QString& ident, const QString& value);
   int ReadInteger(const QString& section, const QString& ident, int defaultValue) const;
   void WriteInteger(const QString& section, const QString& ident, int value);
@@ -100,15 +104,24 @@ private:
   const Section* FindSection(const QString& name) const;
   Section& AddSection(const QString& name);
   void ReindexSections();
+  void Reject(const QString& section, const QString& ident, const QString& value);
 
   QString m_fileName;
   bool m_readOnly = true;
   bool m_private = false;
   bool m_saved = false;
   bool m_moved = false;
+  bool m_unreadable = false;  // the file existed but gave no section
+  QString m_rejection;        // why a write was refused
   std::vector<Section> m_sections;
   QHash<QString, qsizetype> m_sectionIndex;  // folded name -> position in m_sections
 };
+
+// Why an entry cannot be written, empty when it can: line breaks anywhere, or "=", "[" or
+// "]" in the entry name would change the file's structure. With exact also what would not
+// read back as written: blanks around a name or value, an entry name beginning with ";",
+// broken UTF-16.
+QString IniEntryFault(const QString& section, const QString& ident, const QString& value, bool exact = false);
 
 // Reads one boolean from a file opened read-only.
 bool ReadIniBool(const QString& fileName, const QString& section, const QString& ident, bool defaultValue);

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -292,32 +293,74 @@ QString ExpandPath(const QString& source) {
   return text;
 }
 
-QString ExpandVolume(const QString& source, const QString& volumeName, int counter) {
-  QString text = source;
-  text.replace(QStringLiteral("%volume%"), volumeName, Qt::CaseInsensitive);
+namespace {
 
-  // Tokens run from one "%" to the next; scanning goes on after the closing one.
+struct TEnvironmentToken {
+  QString token;  // "%evar(NAME)%" as written
+  QString value;
+};
+
+// The "%evar(NAME)%" tokens of text whose variable has a value. Tokens run from one "%" to
+// the next; scanning goes on after the closing one.
+std::vector<TEnvironmentToken> EnvironmentTokens(const QString& text) {
+  std::vector<TEnvironmentToken> found;
   qsizetype open = text.indexOf(u'%');
   while (open >= 0) {
     const qsizetype close = text.indexOf(u'%', open + 1);
     if (close < 0) break;
-    qsizetype next = close + 1;
     const QString token = text.mid(open, close - open + 1);
     const QString inner = token.mid(1, token.size() - 2);
-    if (inner.startsWith(QStringLiteral("evar"), Qt::CaseInsensitive)) {
+    const bool known = std::any_of(found.begin(), found.end(), [&](const TEnvironmentToken& t) {
+      return t.token.compare(token, Qt::CaseInsensitive) == 0;
+    });
+    if (!known && inner.startsWith(QStringLiteral("evar"), Qt::CaseInsensitive)) {
       const qsizetype left = inner.indexOf(u'(');
       const qsizetype right = left < 0 ? -1 : inner.indexOf(u')', left + 1);
       const QString name = left < 0 ? QString() : inner.mid(left + 1, (right < 0 ? inner.size() : right) - left - 1);
       const QString value = name.isEmpty() ? QString() : platform::EnvironmentValue(name);
-      if (!value.isEmpty()) {
-        text.replace(token, value, Qt::CaseInsensitive);
-        // Go on behind the value just put in, so that it is never read as a token.
-        next = open + value.size();
-      }
+      if (!value.isEmpty()) found.push_back({token, value});
     }
-    open = text.indexOf(u'%', next);
+    open = text.indexOf(u'%', close + 1);
   }
-  return ExpandDateTime(text, counter);
+  return found;
+}
+
+void CheckExpandedLength(const QString& text) {
+  if (text.size() > kMaxExpandedLength)
+    throw EExpansionError(UnitsTr("The expanded text is longer than %s characters")
+                              .replace(QStringLiteral("%s"), QString::number(kMaxExpandedLength)));
+}
+
+}  // namespace
+
+QString ExpandVolume(const QString& source, const QString& volumeName, int counter) {
+  QString text = source;
+  text.replace(QStringLiteral("%volume%"), volumeName, Qt::CaseInsensitive);
+  CheckExpandedLength(text);
+
+  // Every occurrence of a token takes its variable's value in one pass over the text, so a
+  // value is never read again as a token: "%evar(X)%" in the value of X stays as it is.
+  const std::vector<TEnvironmentToken> tokens = EnvironmentTokens(text);
+  if (!tokens.empty()) {
+    QString expanded;
+    qsizetype at = 0;
+    while (at < text.size()) {
+      const auto match = std::find_if(tokens.begin(), tokens.end(), [&](const TEnvironmentToken& t) {
+        return QStringView(text).mid(at).startsWith(t.token, Qt::CaseInsensitive);
+      });
+      if (match == tokens.end()) {
+        expanded += text[at++];
+        continue;
+      }
+      expanded += match->value;
+      at += match->token.size();
+      CheckExpandedLength(expanded);
+    }
+    text = expanded;
+  }
+  text = ExpandDateTime(text, counter);
+  CheckExpandedLength(text);
+  return text;
 }
 
 QString ExpandLogName(const QString& source, const QString& destination) {

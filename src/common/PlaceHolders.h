@@ -5,6 +5,8 @@
 //
 // Paths may also name their volume instead of where it is mounted: ":Label:/rest" stands
 // for the mount point of the file system labelled "Label" followed by "/rest".
+#include "common/Errors.h"
+
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -36,8 +38,17 @@ QString ExpandDateTime(const QString& text, int counter);
 // "%user%" and "%computer%" are removed.
 QString ExpandPath(const QString& text);
 
+// Longest text an expansion may give.
+inline constexpr qsizetype kMaxExpandedLength = 32 * 1024;
+
+class EExpansionError : public ESlError {
+public:
+  using ESlError::ESlError;
+};
+
 // "%volume%", then "%evar(NAME)%" from the environment (left in place when NAME has no
-// value), then the date and time expansion.
+// value; a value is put in as it is, never expanded again), then the date and time
+// expansion. Raises EExpansionError when the result would exceed kMaxExpandedLength.
 QString ExpandVolume(const QString& text, const QString& volumeName, int counter);
 
 // The log-name table: date, time, user, computer and facts of the destination.

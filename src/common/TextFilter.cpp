@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace sl {
 namespace {
@@ -156,8 +157,17 @@ QString FilterExtension(const QString& name) {
 // Regular expressions ------------------------------------------------------------------
 
 struct TTextFilter::Pattern {
+  // Far above what any file name needs, low enough that a pattern with catastrophic
+  // backtracking fails within milliseconds instead of quietly counting as "no match".
+  static constexpr std::uint32_t kMatchLimit = 1000000;
+  static constexpr std::uint32_t kDepthLimit = 10000;
+
   pcre2_code* code = nullptr;
-  ~Pattern() { pcre2_code_free(code); }
+  pcre2_match_context* limits = nullptr;
+  ~Pattern() {
+    pcre2_match_context_free(limits);
+    pcre2_code_free(code);
+  }
 
   // nullptr when the pattern does not compile or fails on a sample subject.
   static std::shared_ptr<const Pattern> Compile(const QString& pattern, bool ignoreCase) {
@@ -172,20 +182,30 @@ struct TTextFilter::Pattern {
                                  PCRE2_UTF | (ignoreCase ? PCRE2_CASELESS : 0), &errorCode, &errorOffset, context);
     pcre2_compile_context_free(context);
     if (!result->code) return nullptr;
+    result->limits = pcre2_match_context_create(nullptr);
+    if (!result->limits) return nullptr;
+    pcre2_set_match_limit(result->limits, kMatchLimit);
+    pcre2_set_depth_limit(result->limits, kDepthLimit);
     if (result->Find(QByteArrayLiteral("xyz")) < 0) return nullptr;
     return result;
   }
 
-  // 1 found, 0 not found, negative: the match failed.
+  // 1 found, 0 not found, else PCRE2's (negative) error code: the match failed.
   int Find(const QByteArray& subject) const {
     pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
-    if (!data) return -1;
+    if (!data) return PCRE2_ERROR_NOMEMORY;
     // The subject comes from QString::toUtf8, which always yields valid UTF-8.
     const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.constData()), PCRE2_SIZE(subject.size()), 0,
-                               PCRE2_NO_UTF_CHECK, data, nullptr);
+                               PCRE2_NO_UTF_CHECK, data, limits);
     pcre2_match_data_free(data);
     if (rc >= 0) return 1;
-    return rc == PCRE2_ERROR_NOMATCH ? 0 : -1;
+    return rc == PCRE2_ERROR_NOMATCH ? 0 : rc;
+  }
+
+  static QString ErrorText(int rc) {
+    PCRE2_UCHAR buffer[256];
+    const int length = pcre2_get_error_message(rc, buffer, sizeof buffer);
+    return length < 0 ? QString::number(rc) : QString::fromUtf8(reinterpret_cast<const char*>(buffer), length);
   }
 };
 
@@ -286,14 +306,24 @@ bool TTextFilter::MasksMatch(const QString& text) const {
   return result;
 }
 
-bool TTextFilter::MatchesFilter(const QString& AText) const {
-  if (m_mode == fmOff) return true;
+bool TTextFilter::MatchesFilter(const QString& AText) const { return Verdict(AText) == fvPass; }
+
+TFilterVerdict TTextFilter::Verdict(const QString& text, QString* error) const {
+  if (m_mode == fmOff) return fvPass;
   bool result = true;
-  if (m_regExp)
-    result = m_compiled ? m_compiled->Find(AText.toUtf8()) > 0 : true;  // the empty pattern finds everything
-  else
-    result = MasksMatch(AText);
-  return m_mode == fmExclude ? !result : result;
+  if (m_regExp && m_compiled) {  // without a compiled pattern the empty pattern finds everything
+    const int rc = m_compiled->Find(text.toUtf8());
+    if (rc < 0) {
+      if (error)
+        *error = UnitsTr("The regular expression could not be tried on \"%s\"").replace(QStringLiteral("%s"), text) +
+                 QStringLiteral(": ") + Pattern::ErrorText(rc);
+      return fvError;
+    }
+    result = rc > 0;
+  } else if (!m_regExp) {
+    result = MasksMatch(text);
+  }
+  return (m_mode == fmExclude ? !result : result) ? fvPass : fvFail;
 }
 
 }  // namespace sl

@@ -1,6 +1,8 @@
 #pragma once
 // The filename filter: a mode, and either a list of wildcard masks or one regular
-// expression (PCRE2). Writing the filter validates it; matching never raises.
+// expression (PCRE2). Writing the filter validates it; matching never raises. Regular
+// expressions run with explicit match and depth limits; reaching one is an error that
+// Verdict() reports.
 #include "common/Errors.h"
 
 #include <QString>
@@ -13,6 +15,10 @@
 namespace sl {
 
 enum TFilterMode { fmOff = 0, fmInclude = 1, fmExclude = 2 };
+
+// What the filter says about one name. fvError: the name could not be tried (a regular
+// expression reached its match or depth limit); it neither passes nor fails.
+enum TFilterVerdict { fvFail = 0, fvPass = 1, fvError = 2 };
 
 class EFilterError : public ESlError {
 public:
@@ -72,8 +78,12 @@ public:
   bool IsFileFilter() const { return m_isFileFilter; }
   bool IgnoreCase() const { return m_ignoreCase; }
 
-  // Whether a file name (without folder) passes. Never raises.
+  // Whether a file name (without folder) passes; a name that could not be tried does not.
+  // Never raises.
   bool MatchesFilter(const QString& AText) const;
+  // The same, telling a failed match from a name that does not pass; for fvError *error
+  // gets a message that names the name. Never raises.
+  TFilterVerdict Verdict(const QString& text, QString* error = nullptr) const;
 
 private:
   struct Part {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,7 +58,44 @@ struct TEntry {
   bool isFolder = false;
   quint64 size = 0;
   qint64 modifiedMs = 0;
+  QByteArray native;  // the exact path on disk
 };
+
+// A file name as text: every byte that is not part of valid UTF-8 becomes U+FFFD. *valid
+// tells whether the name was valid.
+QString DecodeName(const QByteArray& raw, bool* valid) {
+  QString name = QString::fromUtf8(raw);
+  *valid = name.toUtf8() == raw;
+  if (*valid) return name;
+  name.clear();
+  for (qsizetype i = 0; i < raw.size();) {
+    const auto lead = static_cast<unsigned char>(raw[i]);
+    const qsizetype length = lead < 0x80                   ? 1
+                             : lead >= 0xC2 && lead < 0xE0 ? 2
+                             : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                           : 0;
+    const QByteArray part = length > 0 ? raw.mid(i, length) : QByteArray();
+    const QString text = part.size() == length && length > 0 ? QString::fromUtf8(part) : QString();
+    if (!text.isEmpty() && text.toUtf8() == part) {
+      name += text;
+      i += length;
+    } else {
+      name += QChar(QChar::ReplacementCharacter);
+      ++i;
+    }
+  }
+  return name;
+}
+
+// The path with every link resolved, or empty when it cannot be resolved.
+QByteArray ResolvedPath(const QByteArray& native) {
+  char* resolved = ::realpath(native.constData(), nullptr);
+  if (!resolved) return {};
+  QByteArray result(resolved);
+  std::free(resolved);
+  return result;
+}
 
 class FolderConnection final : public TDeviceConnection {
 public:
@@ -78,7 +116,7 @@ public:
       if (Failed(result)) return result;
       if (!entry.isFolder) return kResultOk;
     }
-    const QByteArray folder = QFile::encodeName(top ? m_root : m_root + parentId);
+    const QByteArray folder = top ? QFile::encodeName(m_root) : NativePath(parentId);
     DIR* dir = ::opendir(folder.constData());
     if (!dir) return ErrnoResult(errno);
     const int dirFd = ::dirfd(dir);
@@ -91,8 +129,9 @@ public:
       struct stat status;
       if (::fstatat(dirFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
       if (S_ISLNK(status.st_mode)) {
-        // Links to files are copied as files; links to folders are left out, so that a
-        // loop of links cannot make the tree endless.
+        // Links to files are copied as files (a link leading out of the device is refused
+        // when it is opened); links to folders are left out, so that a loop of links cannot
+        // make the tree endless.
         if (::fstatat(dirFd, name, &status, 0) != 0 || !S_ISREG(status.st_mode)) continue;
       }
       const bool isFolder = S_ISDIR(status.st_mode);
@@ -102,7 +141,13 @@ public:
       entry.isFolder = isFolder;
       entry.size = isFolder ? 0 : static_cast<quint64>(status.st_size);
       entry.modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-      found.emplace_back(prefix + QFile::decodeName(name), entry);
+      entry.native = folder + '/' + QByteArray(name);
+      bool valid = true;
+      const QString decoded = DecodeName(QByteArray(name), &valid);
+      QString id = prefix + decoded;
+      // Two names that differ only in their invalid bytes must stay two objects.
+      for (int n = 2; !valid && UsedId(found, id); ++n) id = prefix + decoded + u'~' + QString::number(n);
+      found.emplace_back(id, entry);
       errno = 0;
     }
     const int readError = errno;
@@ -160,14 +205,35 @@ public:
     *bufferSize = 0;
     if (objectId == kDeviceObjectId || !objectId.startsWith(u'/'))
       return HResultFromWin32(platform::kErrorInvalidParameter);
+    // Opened by its resolved path, checked now rather than when the tree was read, so that
+    // a link cannot lead out of the device folder.
+    const QByteArray resolved = ResolvedPath(NativePath(objectId));
+    if (resolved.isEmpty()) return ErrnoResult(errno);
+    const QByteArray& root = ResolvedRoot();
+    if (root.isEmpty() || !resolved.startsWith(QByteArray(root + '/'))) return TFolderDeviceBackend::kResultLinkOutside;
     std::uint32_t error = 0;
-    *stream = OpenFileContentStream(m_root + objectId, &error);
+    *stream = OpenFileContentStream(resolved, &error);
     if (!*stream) return HResultFromWin32(error ? error : platform::kErrorOpenFailed);
     *bufferSize = TFolderDeviceBackend::kBufferSize;
     return kResultOk;
   }
 
 private:
+  static bool UsedId(const std::vector<std::pair<QString, TEntry>>& found, const QString& id) {
+    return std::any_of(found.begin(), found.end(), [&](const auto& item) { return item.first == id; });
+  }
+
+  // The exact bytes of an object's path: as listed, else the path as text.
+  QByteArray NativePath(const QString& objectId) const {
+    const auto it = m_entries.constFind(objectId);
+    return it != m_entries.constEnd() ? it->native : QFile::encodeName(m_root + objectId);
+  }
+
+  const QByteArray& ResolvedRoot() {
+    if (m_resolvedRoot.isEmpty()) m_resolvedRoot = ResolvedPath(QFile::encodeName(m_root));
+    return m_resolvedRoot;
+  }
+
   // What the listing of the parent found; objects not listed yet are looked up.
   HResult Entry(const QString& objectId, TEntry* entry) {
     const auto it = m_entries.constFind(objectId);
@@ -182,10 +248,12 @@ private:
     entry->isFolder = S_ISDIR(status.st_mode);
     entry->size = entry->isFolder ? 0 : static_cast<quint64>(status.st_size);
     entry->modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    entry->native = QFile::encodeName(m_root + objectId);
     return kResultOk;
   }
 
   QString m_root;
+  QByteArray m_resolvedRoot;
   QString m_name;
   bool m_mtp;
   QHash<QString, TEntry> m_entries;

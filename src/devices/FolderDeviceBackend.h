@@ -3,6 +3,7 @@
 // are its storages. Object IDs are "DEVICE" and, below it, the path inside the device
 // folder with a leading "/".
 #include "devices/DeviceBackend.h"
+#include "platform/ErrorCodes.h"
 
 namespace sl {
 
@@ -21,6 +22,9 @@ public:
   HResult GetDeviceManufacturer(const QString& deviceId, QString* text) override;
   HResult GetDeviceDescription(const QString& deviceId, QString* text) override;
   HResult Open(const QString& deviceId, std::unique_ptr<TDeviceConnection>* connection) override;
+
+  // What opening a file says when it is a symbolic link that leads out of the device folder.
+  static inline const HResult kResultLinkOutside = HResultFromWin32(platform::kErrorCantResolveFilename);
 
   // Transfer size recommended for the streams of these devices.
   static constexpr quint32 kBufferSize = 256 * 1024;

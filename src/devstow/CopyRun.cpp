@@ -1,7 +1,9 @@
 #include "devstow/CopyRun.h"
 
 #include "common/FileUtils.h"
+#include "common/SystemErrors.h"
 #include "common/Translation.h"
+#include "devices/FolderDeviceBackend.h"
 #include "devices/PortableDevices.h"
 #include "devstow/DeviceSession.h"
 #include "devstow/DevstowTexts.h"
@@ -10,6 +12,8 @@
 #include "platform/Files.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTimeZone>
 
 #include <memory>
@@ -21,6 +25,23 @@ QString Tr(const char* text) { return SL_TR("devstow", text); }
 
 // A partial copy gets the earliest time, so that "existing files when older" replaces it.
 const QDateTime kIncompleteFileTime(QDate(1980, 1, 1), QTime(0, 0), QTimeZone::utc());
+
+QString SystemErrorLine(std::uint32_t code) {
+  return sl::SafeFormat(Tr("System error: %s"), {sl::SystemErrorText(code)});
+}
+
+// The path with its links resolved as far as it exists; the rest is added as written.
+QString PhysicalPath(const QString& path) {
+  QString existing = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+  QString rest;
+  while (!QFileInfo::exists(existing) && existing.size() > 1) {
+    const qsizetype slash = existing.lastIndexOf(u'/');
+    rest.prepend(existing.mid(slash));
+    existing = slash > 0 ? existing.left(slash) : QStringLiteral("/");
+  }
+  const QString canonical = QFileInfo(existing).canonicalFilePath();
+  return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+}
 
 }  // namespace
 
@@ -51,9 +72,13 @@ void TCopyRun::Progress(TCopyProgressEvent::TKind kind, const QString& name, qin
   m_onProgress(event);
 }
 
-bool TCopyRun::Chosen(sl::TPortableDeviceObject* file, const QDate& today) const {
-  return m_config.Filter.MatchesFilter(file->DisplayName()) &&
-         TimeSlotPasses(m_config.TimeSlot, DeviceTimeToUtc(file->LastWriteTime()), today);
+TCopyRun::TChoice TCopyRun::Choose(sl::TPortableDeviceObject* file, const QDate& today, QString* filterError) const {
+  filterError->clear();
+  const sl::TFilterVerdict verdict = m_config.Filter.Verdict(file->DisplayName(), filterError);
+  if (verdict == sl::fvFail) return chNo;
+  // A filter that cannot decide is the run's failure, not the file's silent absence.
+  if (verdict == sl::fvError) return chFilterError;
+  return TimeSlotPasses(m_config.TimeSlot, DeviceTimeToUtc(file->LastWriteTime()), today) ? chYes : chNo;
 }
 
 // Counting ------------------------------------------------------------------------------
@@ -64,7 +89,7 @@ void TCopyRun::CountFolder(sl::TPortableDeviceObject* folder, const QDate& today
     const sl::TObjectType type = child->ObjectType();
     if (type == sl::otFolder) {
       CountFolder(child, today, totals);
-    } else if (type == sl::otFile && Chosen(child, today)) {
+    } else if (QString error; type == sl::otFile && Choose(child, today, &error) != chNo) {
       ++totals.Files;
       totals.Bytes += qint64(child->Size());
     }
@@ -84,6 +109,10 @@ TCopyRunResult TCopyRun::Run(bool manualStart) {
   TCopyRunResult result;
   m_cancelRequested = false;
   if (manualStart) m_log.Clear();
+  for (const QString& path : m_session.MissingPaths()) {
+    m_log.AddError(sl::SafeFormat(Tr("Directory \"%s\" not found on the device"), {path}));
+    ++result.Failed;
+  }
   const QList<sl::TPortableDeviceObject*> folders = m_session.SelectedFolders();
   if (folders.isEmpty()) {
     m_log.Add(llTop, Tr("No directory selected"));
@@ -95,6 +124,10 @@ TCopyRunResult TCopyRun::Run(bool manualStart) {
     // Without a destination the copy would land in the file system's root.
     m_log.AddError(Tr("No destination directory"));
     result.Failed = 1;
+    return result;
+  }
+  if (!DestinationAllowed(destination)) {
+    ++result.Failed;
     return result;
   }
   m_windowsNames = platform::HasWindowsNameRules(destination);
@@ -113,13 +146,40 @@ TCopyRunResult TCopyRun::Run(bool manualStart) {
   return result;
 }
 
-void TCopyRun::LogRenamed(const QString& name, const QString& safe) {
+// A copy into the device folder being read would overwrite the files it reads.
+bool TCopyRun::DestinationAllowed(const QString& destination) {
+  sl::TPortableDevice* device = m_session.Device();
+  const QString deviceFolder = device ? device->DeviceID() : QString();
+  if (!QDir::isAbsolutePath(deviceFolder) || !QFileInfo(deviceFolder).isDir()) return true;
+  const QString root = PhysicalPath(deviceFolder);
+  const QString target = PhysicalPath(destination);
+  if (target != root && !target.startsWith(root + u'/') && root != QStringLiteral("/")) return true;
+  m_log.AddError(
+      sl::SafeFormat(Tr("The destination \"%s\" lies inside the device folder \"%s\""), {destination, deviceFolder}));
+  return false;
+}
+
+void TCopyRun::LogNameChanges(const QString& name, const QString& safe, const QString& target) {
+  // A device gives a name that is not valid UTF-8 with U+FFFD for its bad bytes.
+  if (name.contains(QChar(QChar::ReplacementCharacter)))
+    m_log.Add(llFile, sl::SafeFormat(Tr("Name is not valid UTF-8, invalid bytes replaced: \"%s\""), {safe}));
   if (safe != name)
     m_log.Add(llFile, sl::SafeFormat(Tr("Renamed for the destination: \"%s\" -> \"%s\""), {name, safe}));
+  if (!target.isEmpty() && !target.startsWith(safe))
+    m_log.Add(llFile, sl::SafeFormat(Tr("Name shortened for the destination: \"%s\""), {target}));
+}
+
+void TCopyRun::LogFileError(const QString& name, const QString& text) {
+  m_log.AddError(name + QStringLiteral(": ") + text);
 }
 
 // Subfolders first, then the folder's own files.
 void TCopyRun::CopyFolder(sl::TPortableDeviceObject* folder, const QString& destination, TCopyRunResult& result) {
+  // A folder of the destination may be a link into the device.
+  if (!DestinationAllowed(destination)) {
+    ++result.Failed;
+    return;
+  }
   if (!QDir().mkpath(destination))
     m_log.AddError(sl::SafeFormat(Tr("Directory \"%s\" cannot be created"), {destination}));
   const QDate today = platform::Today();
@@ -129,7 +189,7 @@ void TCopyRun::CopyFolder(sl::TPortableDeviceObject* folder, const QString& dest
     if (child->ObjectType() != sl::otFolder) continue;
     const QString name = child->DisplayName();
     const QString safe = SafeName(name);
-    LogRenamed(name, safe);
+    LogNameChanges(name, safe);
     CopyFolder(child, destination + u'/' + safe, result);
   }
   m_lastDir = folder->Path();
@@ -145,17 +205,21 @@ void TCopyRun::CopyFolder(sl::TPortableDeviceObject* folder, const QString& dest
 
 void TCopyRun::CopyFile(sl::TPortableDeviceObject* file, const QString& folder, const QDate& today,
                         TCopyRunResult& result) {
-  if (!Chosen(file, today)) return;
-  const TFileJob job = NameTarget(file, folder);
+  QString filterError;
+  const TChoice choice = Choose(file, today, &filterError);
+  if (choice == chNo) return;
+  if (choice == chFilterError) {
+    LogFileError(file->DisplayName(), sl::SafeFormat(Tr("Filter error: %s"), {filterError}));
+    ++result.Failed;
+    return;
+  }
+  TFileJob job = NameTarget(file, folder);
   if (!OverwriteAllows(job)) {
     m_log.Add(llFile, QStringLiteral("- ") + Tr("Skipped") + QStringLiteral(": ") + job.Name);
     ++result.Skipped;
     Progress(TCopyProgressEvent::peSkipped, job.Name, job.Size, 0);
     return;
   }
-  m_log.Add(llFile,
-            QStringLiteral("+ ") + (job.Exists ? Tr("Updated") : Tr("Copied")) + QStringLiteral(": ") + job.Name);
-  LogRenamed(job.Name, job.SafeName);
   Progress(TCopyProgressEvent::peStarted, job.Name, job.Size, 0);
   Idle();
   if (m_cancelRequested) {
@@ -165,14 +229,19 @@ void TCopyRun::CopyFile(sl::TPortableDeviceObject* file, const QString& folder, 
   }
   sl::TFileData data;
   if (!OpenSource(job, data, result)) return;
-  const TFileOutcome outcome = RunWorker(job, data);
+  TFileOutcome outcome = CreateTemporary(job, data) ? RunWorker(job, data) : foFailed;
   data.StreamData.Reset();
+  outcome = PutInPlace(job, outcome);
   if (outcome == foCopied) {
     ++m_fileCount;
     ++result.Copied;
+    // Only now: the line promises a complete copy.
+    m_log.Add(llFile,
+              QStringLiteral("+ ") + (job.Exists ? Tr("Updated") : Tr("Copied")) + QStringLiteral(": ") + job.Name);
   } else {
     ++result.Failed;
   }
+  LogNameChanges(job.Name, job.SafeName, QFileInfo(job.Target).fileName());
   SetTimes(job, outcome);
 }
 
@@ -189,16 +258,18 @@ TCopyRun::TFileJob TCopyRun::NameTarget(sl::TPortableDeviceObject* file, const Q
   job.SafeName = SafeName(job.Name);
   job.Time = DeviceTimeToUtc(file->LastWriteTime());
   job.Size = qint64(file->Size());
-  job.Target = folder + u'/' + job.SafeName;
   const bool compress = m_config.CompressFile(job.Name);
+  // The worker replaces the empty temporary file made for it.
   job.Options = TCopyOptions{coOverwrite, coTimeStamp};
+  QString suffix;
   if (m_config.Compress && m_config.CompressAsZip) {
     job.Options.Include(coZipCompress);
-    job.Target += QStringLiteral(".zip");
+    suffix = QStringLiteral(".zip");
   } else if (compress) {
-    job.Target += QStringLiteral(".gz");
+    suffix = QStringLiteral(".gz");
   }
   if (compress) job.Options.Include(coCompress);
+  job.Target = folder + u'/' + FitFileName(job.SafeName, suffix);
   job.Exists = sl::FileExistsLong(job.Target, true);
   return job;
 }
@@ -216,9 +287,16 @@ bool TCopyRun::OverwriteAllows(const TFileJob& job) const {
 
 bool TCopyRun::OpenSource(const TFileJob& job, sl::TFileData& data, TCopyRunResult& result) {
   const sl::HResult opened = job.File->GetFileData(data, true);
+  if (opened == sl::TFolderDeviceBackend::kResultLinkOutside) {
+    // Copying it would hand out a file the device folder does not hold.
+    m_log.Add(llFile, QStringLiteral("- ") + Tr("Skipped") + QStringLiteral(": ") + job.Name + QStringLiteral(" (") +
+                          Tr("symbolic link leading out of the device folder") + u')');
+    ++result.Skipped;
+    Progress(TCopyProgressEvent::peSkipped, job.Name, job.Size, 0);
+    return false;
+  }
   if (sl::Failed(opened) || !data.StreamData.FileStream) {
-    // Not copied: say so rather than leave the "+" line as if all went well.
-    m_log.AddError(sl::ResultText(sl::Failed(opened) ? opened : sl::kResultFail));
+    LogFileError(job.Name, sl::ResultText(sl::Failed(opened) ? opened : sl::kResultFail));
     Failed(job, 0, result);
     return false;
   }
@@ -228,10 +306,37 @@ bool TCopyRun::OpenSource(const TFileJob& job, sl::TFileData& data, TCopyRunResu
   return true;
 }
 
+// The worker writes a new empty file beside the target, so that an older copy stays whole
+// until the new one is complete. A source only its owner may read gives an owner-only copy,
+// from the start.
+bool TCopyRun::CreateTemporary(TFileJob& job, const sl::TFileData& data) {
+  std::uint32_t sourceMode = 0;
+  const int handle = data.StreamData.FileStream->FileHandle();
+  const bool ownerOnly = handle >= 0 && platform::GetHandleMode(handle, sourceMode) == 0 && (sourceMode & 077) == 0;
+  const QString folder = QFileInfo(job.Target).path();
+  std::uint32_t error = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    job.Temporary =
+        folder +
+        QStringLiteral("/.devstow-%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const platform::FileHandleResult created =
+        platform::CreateFileHandle(job.Temporary, false, false, ownerOnly ? 0600 : 0666);
+    if (created.handle >= 0) {
+      platform::CloseFile(created.handle);
+      return true;
+    }
+    error = created.error;
+    if (error != platform::kErrorFileExists && error != platform::kErrorAlreadyExists) break;
+  }
+  job.Temporary.clear();
+  LogFileError(job.Name, SystemErrorLine(error));
+  return false;
+}
+
 // Runs the worker to its end, passing on progress and a cancel request. A small file is
 // copied on this thread: a thread's start and join would cost more than its copy.
 TCopyRun::TFileOutcome TCopyRun::RunWorker(const TFileJob& job, const sl::TFileData& data) {
-  auto worker = std::make_unique<TWinCopyThread>(data, job.Target, job.Options, true, QThread::NormalPriority);
+  auto worker = std::make_unique<TWinCopyThread>(data, job.Temporary, job.Options, true, QThread::NormalPriority);
   if (job.Size < kCopyHereBelow) {
     worker->RunHere();
   } else {
@@ -249,7 +354,7 @@ TCopyRun::TFileOutcome TCopyRun::RunWorker(const TFileJob& job, const sl::TFileD
   }
   Progress(TCopyProgressEvent::peFinished, job.Name, job.Size, worker->BytesRead());
   if (worker->ErrorCode() == 0) return foCopied;
-  LogWorkerError(*worker);
+  LogWorkerError(job, *worker);
   return OutcomeOfError(worker->ErrorCode());
 }
 
@@ -271,12 +376,28 @@ TCopyRun::TFileOutcome TCopyRun::OutcomeOfError(int errorCode) {
   return partial ? foPartial : foFailed;
 }
 
-void TCopyRun::LogWorkerError(const TWinCopyThread& worker) {
+void TCopyRun::LogWorkerError(const TFileJob& job, const TWinCopyThread& worker) {
   QString text = worker.SysErrorMsg();
   if (text.isEmpty())
     text = (worker.ErrorCode() & 0xFFF) == ceCancelled ? Tr("Backup cancelled")
                                                        : sl::SafeFormat(Tr("Copy error %d"), {worker.ErrorCode()});
-  m_log.AddError(text);
+  LogFileError(job.Name, text);
+}
+
+// A complete copy replaces the older one in one step. A failed one goes, so the older copy
+// stays as it was; only where there was none is a partial copy kept (marked by SetTimes).
+TCopyRun::TFileOutcome TCopyRun::PutInPlace(const TFileJob& job, TFileOutcome outcome) {
+  if (job.Temporary.isEmpty()) return outcome;
+  const bool keep = outcome == foCopied || outcome == foDataComplete || (outcome == foPartial && !job.Exists);
+  if (!keep) {
+    platform::RemoveFile(job.Temporary);
+    return outcome;
+  }
+  const std::uint32_t error = platform::ReplaceFile(job.Temporary, job.Target);
+  if (error == 0) return outcome;
+  LogFileError(job.Name, SystemErrorLine(error));
+  platform::RemoveFile(job.Temporary);
+  return foFailed;
 }
 
 // The device's time on a complete copy; the earliest time on a partial one, so that the next
@@ -284,11 +405,12 @@ void TCopyRun::LogWorkerError(const TWinCopyThread& worker) {
 void TCopyRun::SetTimes(const TFileJob& job, TFileOutcome outcome) {
   if (outcome == foCopied || outcome == foDataComplete) {
     sl::SetFileWriteTime(job.Target, job.Time);
-  } else if (outcome == foPartial && sl::FileExistsLong(job.Target, false)) {
+  } else if (outcome == foPartial && !job.Exists && sl::FileExistsLong(job.Target, false)) {
     m_log.Add(llFile, sl::SafeFormat(Tr("Incomplete file: %s"), {job.Target}));
     sl::SetFileWriteTime(job.Target, kIncompleteFileTime);
   }
-  if (m_config.ArchBit) platform::ApplyFileAttributes(job.Target, platform::kFileAttributeArchive);
+  const bool placed = outcome == foCopied || outcome == foDataComplete || (outcome == foPartial && !job.Exists);
+  if (m_config.ArchBit && placed) platform::ApplyFileAttributes(job.Target, platform::kFileAttributeArchive);
 }
 
 }  // namespace devstow

@@ -74,32 +74,39 @@ private:
     QString SafeName;  // as the destination may name it
     QDateTime Time;    // UTC
     qint64 Size = 0;
-    QString Target;  // with ".gz" or ".zip" when compressed
+    QString Target;     // with ".gz" or ".zip" when compressed
+    QString Temporary;  // where the worker writes, in the target's folder
     TCopyOptions Options;
-    bool Exists = false;
+    bool Exists = false;  // an older copy is there
   };
   // How the worker left the file.
   enum TFileOutcome { foCopied, foFailed, foPartial, foDataComplete };
+  enum TChoice { chNo, chYes, chFilterError };
   // Files below this size are copied without a thread of their own.
   static constexpr qint64 kCopyHereBelow = 256 * 1024;
   static constexpr qint64 kIdleIntervalMs = 15;
 
   void CountFolder(sl::TPortableDeviceObject* folder, const QDate& today, TCopyRunTotals& totals) const;
-  bool Chosen(sl::TPortableDeviceObject* file, const QDate& today) const;
+  TChoice Choose(sl::TPortableDeviceObject* file, const QDate& today, QString* filterError) const;
+  bool DestinationAllowed(const QString& destination);
   void CopyFolder(sl::TPortableDeviceObject* folder, const QString& destination, TCopyRunResult& result);
   void CopyFile(sl::TPortableDeviceObject* file, const QString& folder, const QDate& today, TCopyRunResult& result);
   TFileJob NameTarget(sl::TPortableDeviceObject* file, const QString& folder) const;
   bool OverwriteAllows(const TFileJob& job) const;
   bool OpenSource(const TFileJob& job, sl::TFileData& data, TCopyRunResult& result);
+  bool CreateTemporary(TFileJob& job, const sl::TFileData& data);
   TFileOutcome RunWorker(const TFileJob& job, const sl::TFileData& data);
   static TFileOutcome OutcomeOfError(int errorCode);
-  void LogWorkerError(const TWinCopyThread& worker);
+  void LogWorkerError(const TFileJob& job, const TWinCopyThread& worker);
+  TFileOutcome PutInPlace(const TFileJob& job, TFileOutcome outcome);
   void SetTimes(const TFileJob& job, TFileOutcome outcome);
   void Failed(const TFileJob& job, qint64 bytes, TCopyRunResult& result);
   // Destination path of an object: its safe display names from the storage down.
   QString SafeObjectPath(sl::TPortableDeviceObject* object) const;
   QString SafeName(const QString& name) const;
-  void LogRenamed(const QString& name, const QString& safe);
+  // Says how the destination names an object when that differs from the device's name.
+  void LogNameChanges(const QString& name, const QString& safe, const QString& target = QString());
+  void LogFileError(const QString& name, const QString& text);
   void Progress(TCopyProgressEvent::TKind kind, const QString& name, qint64 size, qint64 bytes);
   void Idle();
 

@@ -19,7 +19,7 @@ void TDeviceSession::LoadDeviceList(const QString& heading) {
   m_log.Clear();
   if (!heading.isEmpty()) m_log.Add(llTop, heading);
   m_log.Add(llFolder, Tr("Loading device list"));
-  m_selection.clear();
+  ClearSelection();
   m_deviceIndex = -1;
   m_manager.Refresh();
   // Every device is opened once, as the list shows the names the devices give themselves.
@@ -52,7 +52,7 @@ TDeviceInfo TDeviceSession::DeviceInfo() const {
 }
 
 bool TDeviceSession::SelectDevice(int index) {
-  m_selection.clear();
+  ClearSelection();
   sl::TPortableDevice* device = m_manager.GetDevice(index);
   if (!device) {
     m_deviceIndex = -1;
@@ -82,7 +82,7 @@ bool TDeviceSession::OpenDeviceByName(const QString& name) {
 }
 
 void TDeviceSession::SelectStorages() {
-  m_selection.clear();
+  ClearSelection();
   sl::TPortableDeviceContent* content = Content();
   if (!content || !content->DeviceObject()) return;
   const QList<int> storages = Tree().FolderChildren(content->DeviceObject()->Index());
@@ -96,7 +96,7 @@ bool TDeviceSession::ReadTree(bool freshScan) {
   sl::TPortableDeviceContent* content = Content();
   if (!content) return false;
   if (freshScan) {
-    m_selection.clear();
+    ClearSelection();
     m_log.Add(llFolder, Tr("Reading the directory structure"));
     m_log.Add(llFile, ObjectCountText(0));
     content->Refresh([this](int index, const QString&) {
@@ -141,12 +141,14 @@ QStringList TDeviceSession::SelectedPaths() const {
 }
 
 void TDeviceSession::SelectPaths(const QStringList& paths) {
-  m_selection.clear();
+  ClearSelection();
   sl::TPortableDeviceContent* content = Content();
-  if (!content) return;
   for (const QString& path : paths) {
-    const int index = content->GetObjectIndexByPath(path);
-    if (index >= 0) AddToSelection(index);
+    const int index = content ? content->GetObjectIndexByPath(path) : -1;
+    if (index >= 0)
+      AddToSelection(index);
+    else
+      m_missing.append(path);
   }
 }
 

@@ -45,14 +45,22 @@ public:
 
   // Selected folders (object indices, in selection order).
   const QList<int>& Selection() const { return m_selection; }
-  void SetSelection(const QList<int>& selection) { m_selection = selection; }
+  void SetSelection(const QList<int>& selection) {
+    m_selection = selection;
+    m_missing.clear();
+  }
   void AddToSelection(int objectIndex);
-  void ClearSelection() { m_selection.clear(); }
+  void ClearSelection() {
+    m_selection.clear();
+    m_missing.clear();
+  }
   // The selected folders that exist on the open device, as objects and as device paths.
   QList<sl::TPortableDeviceObject*> SelectedFolders() const;
   QStringList SelectedPaths() const;
-  // Selects the folders of these device paths; paths that are not there are left out.
+  // Selects the folders of these device paths; paths that are not there are left out and
+  // kept as MissingPaths() until the selection changes.
   void SelectPaths(const QStringList& paths);
+  const QStringList& MissingPaths() const { return m_missing; }
 
 private:
   void SelectStorages();
@@ -64,6 +72,7 @@ private:
   QString m_deviceName;
   bool m_treeErrors = false;
   QList<int> m_selection;
+  QStringList m_missing;
 };
 
 }  // namespace devstow

@@ -1,5 +1,6 @@
 #include "devstow/DevstowLog.h"
 
+#include "devstow/DevstowTexts.h"
 #include "platform/ErrorCodes.h"
 
 #include <QSaveFile>
@@ -13,7 +14,9 @@ void TDevstowLog::Clear() {
 
 namespace {
 
-QString Indented(TLogLevel level, const QString& text) { return QString(int(level), u' ') + text; }
+// Every line passes here, so no name can break a line or reach a terminal as a control
+// sequence, whichever message carries it.
+QString Indented(TLogLevel level, const QString& text) { return QString(int(level), u' ') + EscapeControls(text); }
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include "devstow/DevstowConfig.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -86,6 +88,42 @@ QString SafeFileName(const QString& name, bool windowsRules) {
   }
   if (windowsRules && (safe.endsWith(u'.') || safe.endsWith(u' '))) safe[safe.size() - 1] = u'_';
   return safe;
+}
+
+QString FitFileName(const QString& name, const QString& suffix, int maxBytes) {
+  if ((name + suffix).toUtf8().size() <= maxBytes) return name + suffix;
+  const qsizetype dot = name.lastIndexOf(u'.');
+  // Only a short tail after the last dot counts as an extension worth keeping.
+  const bool hasExtension = dot > 0 && name.size() - dot <= 16;
+  QString stem = hasExtension ? name.left(dot) : name;
+  const QString tail = (hasExtension ? name.mid(dot) : QString()) + suffix;
+  const qsizetype room = maxBytes - tail.toUtf8().size();
+  while (!stem.isEmpty() && stem.toUtf8().size() > room) {
+    // Never leave half of a surrogate pair behind.
+    stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+  }
+  if (stem.isEmpty()) stem = QStringLiteral("_");
+  return stem + tail;
+}
+
+QString EscapeControls(const QString& text) {
+  const auto isControl = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0); };
+  if (std::none_of(text.begin(), text.end(), isControl)) return text;
+  QString escaped;
+  escaped.reserve(text.size() + 8);
+  for (const QChar c : text) {
+    if (!isControl(c))
+      escaped += c;
+    else if (c == u'\n')
+      escaped += QStringLiteral("\\n");
+    else if (c == u'\r')
+      escaped += QStringLiteral("\\r");
+    else if (c == u'\t')
+      escaped += QStringLiteral("\\t");
+    else
+      escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+  }
+  return escaped;
 }
 
 QString CountText(qint64 count) {

@@ -43,6 +43,16 @@ QString ExpandDestination(const QString& destination, const QString& deviceName)
 // Everything else stays.
 QString SafeFileName(const QString& name, bool windowsRules = false);
 
+// The longest name in bytes (UTF-8) the destination's file systems hold.
+constexpr int kMaxNameBytes = 255;
+// name + suffix (".gz", ".zip" or nothing), shortened to maxBytes where it is longer: the
+// name's own extension and the suffix stay, the part before them is cut.
+QString FitFileName(const QString& name, const QString& suffix, int maxBytes = kMaxNameBytes);
+
+// Control characters shown as escapes ("\n", "\r", "\t", "\x1b"), so that a name cannot
+// fake log lines or drive a terminal.
+QString EscapeControls(const QString& text);
+
 // A count as the log writes it: thousands separators above 9999.
 QString CountText(qint64 count);
 // "No portable device found" / "1 portable device found" / "%u portable devices found".

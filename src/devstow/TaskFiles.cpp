@@ -9,6 +9,8 @@
 #include "devstow/DevstowKeys.h"
 #include "devstow/DevstowTexts.h"
 
+#include <algorithm>
+
 namespace devstow {
 namespace {
 
@@ -44,7 +46,9 @@ bool TTaskFiles::Load(const QString& fileName) {
   ReadFilter(ini, m_config.Filter);
   ReadTimeSlot(ini, m_config.TimeSlot);
   QStringList folders;
-  const int count = ini.ReadInteger(kSectConfig, kKeyDirCount, 0);
+  // The count comes from the file: never more than the entries it holds.
+  const qsizetype count =
+      std::min<qsizetype>(ini.ReadInteger(kSectConfig, kKeyDirCount, 0), ini.ReadSection(kSectDirectories).size());
   for (int i = 0; i < count; ++i) folders.append(ini.ReadString(kSectDirectories, DirKey(i)));
   m_session.SelectPaths(folders);
   m_taskName = fileName;

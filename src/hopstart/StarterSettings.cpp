@@ -99,7 +99,8 @@ TTaskProperties ReadGroup(const sl::TUnicodeIniFile& ini, const QString& section
   group.StartDelay = ini.ReadInteger(section, kKeyStartDelay, 0);
   group.Delay = ini.ReadInteger(section, kKeyWaitTime, 5);
   group.Status = std::clamp(ini.ReadInteger(section, kKeyStatusWindow, swAutoClose), 0, 4);
-  const int count = ini.ReadInteger(section, kKeyCount, 0);
+  // Counts come from the file: never more than the entries it holds.
+  const qsizetype count = std::min<qsizetype>(ini.ReadInteger(section, kKeyCount, 0), ini.ReadSection(section).size());
   for (int i = 0; i < count; ++i) {
     QString file = ini.ReadString(section, TaskFileKey(i));
     if (file.isEmpty()) continue;
@@ -184,7 +185,8 @@ void ReadStarterSettings(const sl::TUnicodeIniFile& ini, TStarterSettings& setti
   settings.MailData = DefaultMailData();
   ReadMail(ini, settings.MailData);
   settings.Groups.clear();
-  const int count = ini.ReadInteger(kSectConfig, kKeyTaskCount, 0);
+  const qsizetype count =
+      std::min<qsizetype>(ini.ReadInteger(kSectConfig, kKeyTaskCount, 0), ini.ReadSections().size());
   for (int i = 0; i < count; ++i) settings.Groups.append(ReadGroup(ini, GroupSection(i), i));
 }
 

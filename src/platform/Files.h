@@ -42,6 +42,13 @@ std::uint32_t ApplyFileAttributes(const QString& path, std::uint32_t attributes)
 std::uint32_t GetFileMode(const QString& path, std::uint32_t& mode);
 std::uint32_t SetFileMode(const QString& path, std::uint32_t mode);
 
+// The permission bits of an open file.
+std::uint32_t GetHandleMode(int handle, std::uint32_t& mode);
+
+// Renames from to to in one step, replacing an existing file (or link) of that name; both
+// must lie on the same file system. A reader of to sees the old or the new file, never a part.
+std::uint32_t ReplaceFile(const QString& from, const QString& to);
+
 // Deletes a file, or a symbolic link itself (not what it points to).
 std::uint32_t RemoveFile(const QString& path);
 
@@ -73,6 +80,9 @@ struct FileHandleResult {
 };
 // Opens an existing file.
 FileHandleResult OpenFile(const QString& path, FileOpen access);
+// Opens an existing file for reading by the exact bytes of its path, for names that are
+// not valid text.
+FileHandleResult OpenFileBytes(const QByteArray& nativePath);
 // Creates or truncates a file for reading and writing; permissions from mode (before umask).
 FileHandleResult CreateOrTruncateFile(const QString& path, std::uint32_t mode);
 // Creates a file for reading and writing: with replace an existing file is truncated,

@@ -1,5 +1,6 @@
 // sltool aes: password-based encryption of files in the AES stream format.
 #include "common/AesLib.h"
+#include "platform/Environment.h"
 #include "sltool/Command.h"
 
 #include <QFile>
@@ -15,18 +16,26 @@ protected:
 };
 
 struct TAesArguments {
-  QString verb, password, in, out;
+  QString verb, password, passwordEnv, in, out;
   int mode = 0;
-  bool hasPassword = false, hasMode = false;
+  int passwordSources = 0;  // --password, --password-env, --password-stdin
+  bool passwordStdin = false, hasMode = false;
 };
 
 bool ParseArguments(const QStringList& args, TAesArguments* parsed) {
   QStringList positional;
   for (qsizetype i = 0; i < args.size(); ++i) {
-    if (args[i] == QStringLiteral("--password") && i + 1 < args.size()) {
+    const bool hasValue = i + 1 < args.size();
+    if (args[i] == QStringLiteral("--password") && hasValue) {
       parsed->password = args[++i];
-      parsed->hasPassword = true;
-    } else if (args[i] == QStringLiteral("--mode") && i + 1 < args.size()) {
+      ++parsed->passwordSources;
+    } else if (args[i] == QStringLiteral("--password-env") && hasValue) {
+      parsed->passwordEnv = args[++i];
+      ++parsed->passwordSources;
+    } else if (args[i] == QStringLiteral("--password-stdin")) {
+      parsed->passwordStdin = true;
+      ++parsed->passwordSources;
+    } else if (args[i] == QStringLiteral("--mode") && hasValue) {
       bool ok = false;
       parsed->mode = args[++i].toInt(&ok);
       if (!ok || parsed->mode < 1 || parsed->mode > 3) return false;
@@ -35,7 +44,7 @@ bool ParseArguments(const QStringList& args, TAesArguments* parsed) {
       positional << args[i];
     }
   }
-  if (positional.size() != 3 || !parsed->hasPassword) return false;
+  if (positional.size() != 3 || parsed->passwordSources != 1) return false;
   parsed->verb = positional[0];
   parsed->in = positional[1];
   parsed->out = positional[2];
@@ -43,9 +52,31 @@ bool ParseArguments(const QStringList& args, TAesArguments* parsed) {
   return parsed->verb == QStringLiteral("encrypt");
 }
 
+// The password from the environment or standard input; false with a message when there
+// is none there.
+bool TakePassword(TAesArguments* a) {
+  if (!a->passwordEnv.isEmpty()) {
+    a->password = platform::EnvironmentValue(a->passwordEnv);
+    if (!a->password.isEmpty()) return true;
+    sltool::PrintError(QStringLiteral("sltool aes: the environment variable %1 holds no password").arg(a->passwordEnv));
+    return false;
+  }
+  if (a->passwordStdin) {
+    const std::optional<QString> line = sltool::ReadInputLine();
+    if (line && !line->isEmpty()) {
+      a->password = *line;
+      return true;
+    }
+    sltool::PrintError(QStringLiteral("sltool aes: no password on standard input"));
+    return false;
+  }
+  return true;
+}
+
 int RunAes(const QStringList& args) {
   TAesArguments a;
   if (!ParseArguments(args, &a)) return sltool::UsageError(QStringLiteral("aes"));
+  if (!TakePassword(&a)) return 2;
 
   QFile source(a.in);
   if (!source.open(QIODevice::ReadOnly)) {
@@ -87,6 +118,7 @@ int RunAes(const QStringList& args) {
 }  // namespace
 
 SLTOOL_COMMAND(aes, QStringLiteral("aes"),
-               QStringLiteral("aes encrypt --password P [--mode N] IN OUT\n"
-                              "aes decrypt --password P --mode N IN OUT   (OUT \"-\": verify only)"),
+               QStringLiteral("aes encrypt --password-env VAR|--password-stdin|--password P [--mode N] IN OUT\n"
+                              "aes decrypt --password-env VAR|--password-stdin|--password P --mode N IN OUT"
+                              "   (OUT \"-\": verify only; --password P is visible to other users)"),
                RunAes);

@@ -7,6 +7,14 @@ namespace {
 // Far beyond what any setting needs; keeps a typing slip from filling the memory.
 constexpr int kMaxLength = 65536;
 
+// TEXT, or standard input's first line for "-".
+std::optional<QString> Argument(const QString& text) {
+  if (text != QStringLiteral("-")) return text;
+  std::optional<QString> line = sltool::ReadInputLine();
+  if (!line) sltool::PrintError(QStringLiteral("sltool cipher: nothing on standard input"));
+  return line;
+}
+
 int RunCipher(const QStringList& args) {
   const QString verb = args.value(0);
   if (verb == QStringLiteral("encrypt") && (args.size() == 2 || args.size() == 3)) {
@@ -19,11 +27,15 @@ int RunCipher(const QStringList& args) {
         return 2;
       }
     }
-    sltool::Print(sl::EncryptString(args[1], length));
+    const std::optional<QString> text = Argument(args[1]);
+    if (!text) return 2;
+    sltool::Print(sl::EncryptString(*text, length));
     return 0;
   }
   if (verb == QStringLiteral("decrypt") && args.size() == 2) {
-    sltool::Print(sl::DecryptString(args[1]));
+    const std::optional<QString> enciphered = Argument(args[1]);
+    if (!enciphered) return 2;
+    sltool::Print(sl::DecryptString(*enciphered));
     return 0;
   }
   return sltool::UsageError(QStringLiteral("cipher"));
@@ -32,6 +44,7 @@ int RunCipher(const QStringList& args) {
 }  // namespace
 
 SLTOOL_COMMAND(cipher, QStringLiteral("cipher"),
-               QStringLiteral("cipher encrypt TEXT [LENGTH]\n"
-                              "cipher decrypt STRING"),
+               QStringLiteral("cipher encrypt TEXT|- [LENGTH]   (\"-\": the text from standard input; TEXT on the "
+                              "command line is visible to other users)\n"
+                              "cipher decrypt STRING|-"),
                RunCipher);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace sltool {
@@ -20,6 +21,9 @@ const std::vector<Command>& Commands();
 // Output in UTF-8: Print to standard output, PrintError to standard error.
 void Print(const QString& line);
 void PrintError(const QString& line);
+// One line of standard input without its line end; nullopt when the input is empty. For
+// secrets, which never belong on the command line (every user of the machine can read it).
+std::optional<QString> ReadInputLine();
 // Prints "usage: ..." for the command to standard error and returns 2.
 int UsageError(const QString& commandName);
 

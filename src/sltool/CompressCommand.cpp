@@ -3,9 +3,11 @@
 #include "common/FileUtils.h"
 #include "common/SystemErrors.h"
 #include "devstow/CopyThread.h"
+#include "platform/Files.h"
 #include "sltool/Command.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 using namespace devstow;
 
@@ -35,6 +37,38 @@ bool LocalFileData(const QString& path, sl::TFileData& data, QString& error) {
   return true;
 }
 
+// A new empty file beside dest for the output, so that dest never holds a partial file;
+// empty when none can be created (the error in *error).
+QString CreateTemporaryBeside(const QString& dest, std::uint32_t* error) {
+  const QFileInfo info(dest);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString name = info.path() + u'/' + u'.' + info.fileName() +
+                         QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const platform::FileHandleResult created = platform::CreateFileHandle(name, false, false);
+    if (created.error == platform::kErrorFileExists || created.error == platform::kErrorAlreadyExists) continue;
+    *error = created.error;
+    if (created.error != 0) return QString();
+    platform::CloseFile(created.handle);
+    return name;
+  }
+  *error = platform::kErrorFileExists;
+  return QString();
+}
+
+// Puts the finished output in place of dest; an existing dest passes on its permissions.
+std::uint32_t MoveIntoPlace(const QString& temporary, const QString& dest) {
+  std::uint32_t mode = 0;
+  if (platform::GetFileMode(dest, mode) == 0) platform::SetFileMode(temporary, mode);
+  return platform::RenamePath(temporary, dest);
+}
+
+QString SystemError(std::uint32_t code) { return QStringLiteral("System error: ") + sl::SystemErrorText(code); }
+
+int Fail(const QString& command, const QString& name, const QString& text) {
+  sltool::PrintError(QStringLiteral("sltool %1: %2: %3").arg(command, name, text));
+  return 1;
+}
+
 int RunCompress(const QString& command, const QStringList& args) {
   const bool zip = command == QStringLiteral("zip");
   QStringList files;
@@ -47,24 +81,30 @@ int RunCompress(const QString& command, const QStringList& args) {
   }
   if (files.size() != 2) return sltool::UsageError(command);
 
+  // Writing over the source would destroy it before it is read.
+  if (platform::IsSameFile(files[0], files[1]))
+    return Fail(command, files[1], QStringLiteral("source and destination are the same file"));
   sl::TFileData source;
   QString error;
-  if (!LocalFileData(files[0], source, error)) {
-    sltool::PrintError(QStringLiteral("sltool %1: %2: %3").arg(command, files[0], error));
-    return 1;
-  }
+  if (!LocalFileData(files[0], source, error)) return Fail(command, files[0], error);
+  std::uint32_t rc = 0;
+  const QString temporary = CreateTemporaryBeside(files[1], &rc);
+  if (temporary.isEmpty()) return Fail(command, files[1], SystemError(rc));
+
   TCopyOptions options{coOverwrite, coTimeStamp};
   if (zip) options.Include(coZipCompress);
   if (!store) options.Include(coCompress);
-  TWinCopyThread thread(source, files[1], options, true);
+  TWinCopyThread thread(source, temporary, options, true);
   thread.Start();
   thread.wait();
-  if (thread.ErrorCode() != 0) {
+  if (thread.ErrorCode() == 0) rc = MoveIntoPlace(temporary, files[1]);
+  if (thread.ErrorCode() != 0 || rc != 0) {
+    platform::RemoveFile(temporary);
+    if (rc != 0) return Fail(command, files[1], SystemError(rc));
     const QString text = thread.SysErrorMsg().isEmpty()
                              ? QStringLiteral("error 0x%1").arg(thread.ErrorCode(), 4, 16, QLatin1Char('0'))
                              : thread.SysErrorMsg();
-    sltool::PrintError(QStringLiteral("sltool %1: %2: %3").arg(command, files[1], text));
-    return 1;
+    return Fail(command, files[1], text);
   }
   sltool::Print(QStringLiteral("ratio %1 %").arg(thread.Ratio() / 10.0, 0, 'f', 1));
   return 0;

@@ -38,10 +38,21 @@ int RunFilter(const QStringList& args) {
     return 2;
   }
   sltool::Print(QStringLiteral("filter: ") + filter.Filter());
-  for (++index; index < args.size(); ++index)
-    sltool::Print((filter.MatchesFilter(args[index]) ? QStringLiteral("pass ") : QStringLiteral("fail ")) +
-                  args[index]);
-  return 0;
+  // A name that could not be tried is reported, never counted as passing or failing.
+  int status = 0;
+  for (++index; index < args.size(); ++index) {
+    QString error;
+    switch (filter.Verdict(args[index], &error)) {
+      case sl::fvPass: sltool::Print(QStringLiteral("pass ") + args[index]); break;
+      case sl::fvFail: sltool::Print(QStringLiteral("fail ") + args[index]); break;
+      case sl::fvError:
+        sltool::Print(QStringLiteral("error ") + args[index]);
+        sltool::PrintError(QStringLiteral("sltool filter: ") + error);
+        status = 2;
+        break;
+    }
+  }
+  return status;
 }
 
 }  // namespace

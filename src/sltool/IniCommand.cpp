@@ -2,9 +2,20 @@
 #include "common/IniFileUtils.h"
 #include "sltool/Command.h"
 
+#include <QFileInfo>
+
 using sl::TUnicodeIniFile;
 
 namespace {
+
+// Why fileName cannot be dumped, empty when it can.
+QString DumpFault(const QString& fileName) {
+  const QFileInfo info(fileName);
+  if (!info.exists()) return QStringLiteral("does not exist");
+  if (info.isDir()) return QStringLiteral("is a folder");
+  if (!info.isReadable()) return QStringLiteral("cannot be read");
+  return QString();
+}
 
 int RunIni(const QStringList& args) {
   const QString verb = args.value(0);
@@ -23,6 +34,12 @@ int RunIni(const QStringList& args) {
     return 0;
   }
   if (verb == QStringLiteral("set") && count == 5) {
+    // Only what reads back exactly as given is written.
+    const QString fault = sl::IniEntryFault(args[2], args[3], args[4], true);
+    if (!fault.isEmpty()) {
+      sltool::PrintError(QStringLiteral("sltool ini: ") + fault);
+      return 1;
+    }
     TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(args[1], false);
     ini.WriteString(args[2], args[3], args[4]);
     ini.UpdateFile();
@@ -35,6 +52,10 @@ int RunIni(const QStringList& args) {
     return 0;
   }
   if (verb == QStringLiteral("dump") && count == 2) {
+    if (const QString fault = DumpFault(args[1]); !fault.isEmpty()) {
+      sltool::PrintError(QStringLiteral("sltool ini: \"%1\" %2").arg(args[1], fault));
+      return 1;
+    }
     const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(args[1]);
     for (const QString& section : ini.ReadSections()) {
       sltool::Print(u'[' + section + u']');

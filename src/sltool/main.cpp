@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -31,6 +32,16 @@ void PrintError(const QString& line) {
   const QByteArray bytes = line.toUtf8();
   fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
   fputc('\n', stderr);
+}
+
+std::optional<QString> ReadInputLine() {
+  QFile input;
+  if (!input.open(stdin, QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray line = input.readLine();
+  if (line.isEmpty()) return std::nullopt;
+  if (line.endsWith('\n')) line.chop(1);
+  if (line.endsWith('\r')) line.chop(1);
+  return QString::fromUtf8(line);
 }
 
 int UsageError(const QString& commandName) {

@@ -113,6 +113,12 @@ TEST(Crypt, AnyChangedCharacterDeciphersToEmpty) {
   }
   EXPECT_TRUE(DecryptString(enciphered.left(enciphered.size() - 1)).isEmpty());
   EXPECT_TRUE(DecryptString(enciphered + QStringLiteral("AA")).isEmpty());
+  // One character more is refused too, whatever the length of the value's last group.
+  for (const int length : {DefaultCipherLength, 1, 2, 3, 100, 101, 102, 103}) {
+    const QString value = EncryptString(QStringLiteral("pw"), length);
+    for (const QChar extra : {u'!', u'5', u'u', u'z'})
+      EXPECT_TRUE(DecryptString(value + extra).isEmpty()) << length << " " << char(extra.unicode());
+  }
 }
 
 TEST(Ascii85, AgreesWithPython) {
@@ -146,8 +152,8 @@ TEST(Ascii85, AgreesWithPython) {
   QByteArray ignored;
   for (const char* bad : {"abc v", "ab~", "abzcd", "uuuuu", "s8W-\""})
     EXPECT_FALSE(Ascii85Decode(QLatin1String(bad), &ignored)) << bad;
-  ASSERT_TRUE(Ascii85Decode(QStringLiteral("9jqo^B"), &ignored));  // a lone last character carries nothing
-  EXPECT_EQ(ignored, QByteArray("Man "));
+  // A lone last character carries nothing, so no encoder writes one.
+  EXPECT_FALSE(Ascii85Decode(QStringLiteral("9jqo^B"), &ignored));
 }
 
 }  // namespace

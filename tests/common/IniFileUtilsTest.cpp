@@ -210,4 +210,150 @@ TEST(UnicodeIniFile, MissingFileReadsDefaults) {
   EXPECT_TRUE(sl::ReadIniBool(HomeFolder() + QStringLiteral("/none.ini"), "A", "b", true));
 }
 
+QByteArray Encoded(QStringConverter::Encoding encoding, const QString& text) {
+  return QStringEncoder(encoding, QStringConverter::Flag::Default).encode(text);
+}
+
+TEST(UnicodeIniFile, RewritesUtf16WithoutByteOrderMarkKeepingEveryEntry) {
+  const QString text = QStringLiteral("[Mail]\r\nServer=smtp.example\r\nName=Jürgen\r\n[Other]\r\nX=1\r\n");
+  const struct {
+    const char* name;
+    QStringConverter::Encoding encoding;
+  } cases[] = {{"le.ini", QStringConverter::Utf16LE}, {"be.ini", QStringConverter::Utf16BE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = WriteFile(c.name, Encoded(c.encoding, text));
+    EXPECT_EQ(TUnicodeIniFile::CreateForRead(path).ReadString("Mail", "Name"), QStringLiteral("Jürgen"));
+    {
+      TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(path, false);
+      ini.WriteString("Mail", "Port", "25");
+      ini.UpdateFile();
+    }
+    const TUnicodeIniFile back = TUnicodeIniFile::CreateForRead(path);
+    EXPECT_EQ(back.ReadSectionValues("Mail"),
+              QStringList({"Server=smtp.example", QStringLiteral("Name=Jürgen"), "Port=25"}));
+    EXPECT_EQ(back.ReadString("Other", "X"), QStringLiteral("1"));
+  }
+}
+
+TEST(UnicodeIniFile, RefusesToRewriteAFileThatGaveNoSection) {
+  QByteArray noise(4096, '\0');
+  for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919) & 0xFF);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"noise.ini", noise},
+      {"text.ini", "just some notes\nno settings here\n"},
+      {"orphans.ini", "Server=smtp.example\r\nPort=25\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = WriteFile(c.name, c.bytes);
+    {
+      TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(path, false);
+      ini.WriteString("A", "x", "2");
+      try {
+        ini.UpdateFile();
+        ADD_FAILURE() << "rewritten";
+      } catch (const sl::EWriteError& error) {
+        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Error writing to \"%1\": ").arg(path)))
+            << error.Message().toStdString();
+      }
+    }
+    EXPECT_EQ(ReadFile(path), c.bytes);
+  }
+  // Nothing to lose: empty and blank files are written, and so is a file replaced on purpose.
+  for (const QByteArray& harmless : {QByteArray(), QByteArray(" \r\n\r\n"), QByteArray("\xFF\xFE", 2)}) {
+    const QString path = WriteFile("harmless.ini", harmless);
+    { TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(path, false); }
+    EXPECT_TRUE(TUnicodeIniFile::CreateForRead(path).SectionExists("Unicode"));
+  }
+  const QString replaced = WriteFile("replaced.ini", "just some notes\n");
+  { TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(replaced, true); }
+  EXPECT_TRUE(TUnicodeIniFile::CreateForRead(replaced).SectionExists("Unicode"));
+}
+
+TEST(UnicodeIniFile, WritersRejectWhatWouldBreakTheLinesAndWriteNothing) {
+  const struct {
+    const char* section;
+    const char* ident;
+    const char* value;
+  } cases[] = {
+      {"Mail", "Password", "v\r\n[Evil]\r\nx=1"},
+      {"Mail", "Password", "v\nx=1"},
+      {"Mail", "Password", "v\rx"},
+      {"Mail", "k2=z", "v"},
+      {"Mail", "[Evil", "v"},
+      {"Mail", "Evil]", "v"},
+      {"Mail", "a\nb", "v"},
+      {"Mail\r\n[Evil]", "k", "v"},
+  };
+  const QByteArray original = Utf16WithBom(QStringLiteral("[Mail]\r\nPassword=old\r\n"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ident);
+    const QString path = WriteFile("mail.ini", original);
+    {
+      TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(path, false);
+      ini.WriteString("Mail", "Server", "ok");
+      EXPECT_THROW(ini.WriteString(c.section, c.ident, c.value), sl::EWriteError);
+      EXPECT_THROW(ini.UpdateFile(), sl::EWriteError);
+    }
+    EXPECT_EQ(ReadFile(path), original);
+    EXPECT_FALSE(sl::IniEntryFault(c.section, c.ident, c.value).isEmpty());
+  }
+  TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(QString());
+  EXPECT_THROW(ini.WriteInteger("A", "x=y", 1), sl::EWriteError);
+  EXPECT_THROW(ini.WriteProgramInfo("Program", "a\nb"), sl::EWriteError);
+  EXPECT_FALSE(ini.SectionExists("A"));
+}
+
+TEST(UnicodeIniFile, ExactEntriesAreThoseThatReadBackUnchanged) {
+  const struct {
+    const char* section;
+    const char* ident;
+    const char* value;
+    bool exact;
+  } cases[] = {
+      {"Mail", "Password", "p=q [x] ;y", true}, {"[Sect]", "", "", true},
+      {"Mail", "Password", " padded", false},   {"Mail", "Password", "tab\t", false},
+      {" Mail", "Password", "v", false},        {"Mail", "Password ", "v", false},
+      {"Mail", ";Password", "v", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "|" + c.ident + "|" + c.value);
+    EXPECT_EQ(sl::IniEntryFault(c.section, c.ident, c.value, true).isEmpty(), c.exact);
+    EXPECT_TRUE(sl::IniEntryFault(c.section, c.ident, c.value).isEmpty());
+    TUnicodeIniFile written = TUnicodeIniFile::CreateForRead(QString());
+    written.WriteString(c.section, c.ident, c.value);
+    TUnicodeIniFile back = TUnicodeIniFile::CreateForRead(QString());
+    back.SetText(written.Text());
+    EXPECT_EQ(back.ValueExists(c.section, c.ident) && back.ReadString(c.section, c.ident) == c.value, c.exact);
+  }
+}
+
+TEST(UnicodeIniFile, NewFilesAreOwnerOnlyAndExistingOnesKeepTheirMode) {
+  const struct {
+    const char* name;
+    int existingMode;  // -1: no file yet
+    unsigned expected;
+  } cases[] = {{"new.ini", -1, 0600}, {"shared.ini", 0644, 0644}, {"group.ini", 0640, 0640}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = HomeFolder() + u'/' + QString::fromLatin1(c.name);
+    if (c.existingMode >= 0) {
+      WriteFile(c.name, "[A]\nx=1\n");
+      ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode_t(c.existingMode)), 0);
+    }
+    {
+      TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(path, false);
+      ini.WriteString("A", "y", "2");
+      ini.UpdateFile();
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.expected);
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/KnownFolders.h"
 #include "platform/SystemInfo.h"
+#include "support/ScopedEnv.h"
 #include "support/FakeClock.h"
 #include "support/FakeSystemInfo.h"
 #include "support/FakeVolumes.h"
@@ -142,6 +143,33 @@ TEST_F(PlaceHolders, VolumeAndEnvironmentExpansion) {
   EXPECT_EQ(ExpandVolume("%evar(SL_TEST_PLACE%", "", 0), "/srv/place");
   EXPECT_EQ(ExpandVolume("%evar()%%evar%", "", 0), "%evar()%%evar%");
   qunsetenv("SL_TEST_PLACE");
+}
+
+TEST_F(PlaceHolders, EnvironmentValuesAreExpandedOnceAndTheResultIsCapped) {
+  clock.Set(QDateTime(QDate(2025, 1, 10), QTime(12, 0)));
+  const QString self = QStringLiteral("%evar(SL_TEST_SELF)%%evar(SL_TEST_SELF)%");
+  const QByteArray big(20000, 'b');
+  const struct {
+    const char* name;
+    QByteArray value;
+    QString text;
+    QString expected;  // null: too long
+  } cases[] = {
+      {"SL_TEST_SELF", self.toUtf8(), self, self + self},
+      {"SL_TEST_CHAIN", "%evar(SL_TEST_SELF)%", "[%evar(SL_TEST_CHAIN)%]", "[%evar(SL_TEST_SELF)%]"},
+      {"SL_TEST_BIG", big, "%evar(SL_TEST_BIG)%", QString::fromLatin1(big)},
+      {"SL_TEST_BIG", big, "%evar(SL_TEST_BIG)%/%EVAR(SL_TEST_BIG)%", QString()},
+      {"SL_TEST_BIG", big, "%volume%", QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    const sltest::ScopedEnv env(c.name, c.value);
+    const QString volume = c.text == QStringLiteral("%volume%") ? QString(kMaxExpandedLength + 1, u'v') : QString();
+    if (c.expected.isNull())
+      EXPECT_THROW(ExpandVolume(c.text, volume, 0), EExpansionError);
+    else
+      EXPECT_EQ(ExpandVolume(c.text, volume, 0), c.expected);
+  }
 }
 
 TEST_F(PlaceHolders, FixedPartAndDriveFolderName) {

@@ -68,6 +68,35 @@ TEST(TextFilter, CaseOfRegularExpressionsFollowsTheFilter) {
   EXPECT_TRUE(sensitive.MatchesFilter("IMG_1.jpg"));
 }
 
+TEST(TextFilter, AMatchThatReachesALimitIsAnErrorNeverAVerdict) {
+  const QString slow = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaac");
+  const QString deep = QStringLiteral("ab").repeated(20000);
+  const struct {
+    const char* pattern;
+    TFilterMode mode;
+    QString name;
+    TFilterVerdict verdict;
+  } cases[] = {
+      {"(a+)+b|c", fmInclude, slow, fvError}, {"(a+)+b|c", fmExclude, slow, fvError},
+      {"(a+)+b|c", fmInclude, "c", fvPass},   {"(a+)+b|c", fmExclude, "aab", fvFail},
+      {"^(a|b)*$", fmInclude, deep, fvError}, {"^(a|b)*$", fmInclude, "abba", fvPass},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " " + c.name.left(30).toStdString());
+    TTextFilter filter(true, true);
+    filter.SetRegular(true);
+    filter.SetMode(c.mode);
+    filter.SetFilter(QString::fromLatin1(c.pattern));
+    QString error;
+    EXPECT_EQ(filter.Verdict(c.name, &error), c.verdict);
+    EXPECT_EQ(filter.MatchesFilter(c.name), c.verdict == fvPass);
+    if (c.verdict == fvError)
+      EXPECT_TRUE(error.contains(c.name.left(20)) && error.contains(QStringLiteral("limit"))) << error.toStdString();
+    else
+      EXPECT_TRUE(error.isEmpty());
+  }
+}
+
 TEST(TextFilter, RejectedExpressionsLeaveTheSafeState) {
   struct Case {
     bool regular;

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace devstow;
 using Fake = sl::TFakeDeviceBackend;
@@ -295,12 +296,13 @@ TEST(DevstowCore, DeviceFailingMidCopyLeavesANamedPartialFile) {
   EXPECT_EQ(result.Failed, 1);
   EXPECT_EQ(result.Copied, 3);
   const QStringList& lines = core->Log().Lines();
-  const int plus = IndexOf(lines, "    + Copied: notes.txt");
-  ASSERT_GE(plus, 0);
-  EXPECT_TRUE(lines[plus + 1].startsWith("  *** System error: ")) << lines[plus + 1].toStdString();
+  // No "Copied" for the failed file; its error line names it.
+  EXPECT_EQ(IndexOf(lines, "    + Copied: notes.txt"), -1);
+  const int error = int(lines.indexOf(QRegularExpression("^  \\*\\*\\* notes\\.txt: System error: .*")));
+  ASSERT_GE(error, 0) << lines.join('\n').toStdString();
   const QString partial = f.Dest() + "/Internal/DCIM/notes.txt";
-  EXPECT_EQ(lines[plus + 2], "    Incomplete file: " + partial);
-  EXPECT_EQ(lines[plus + 3], "    + Copied: after.txt");
+  EXPECT_EQ(lines[error + 1], "    Incomplete file: " + partial);
+  EXPECT_EQ(lines[error + 2], "    + Copied: after.txt");
   EXPECT_EQ(QFileInfo(partial).size(), 3000);
   EXPECT_EQ(sltest::ReadFile(f.Dest() + "/Internal/DCIM/after.txt"), "after");
   // The next run replaces the partial file instead of taking it for up to date.

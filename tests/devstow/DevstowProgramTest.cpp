@@ -27,12 +27,13 @@ protected:
     engine.UpdateFile();
   }
 
-  void WriteTask(const QString& name, const QString& deviceName) {
+  void WriteTask(const QString& name, const QString& deviceName, const QStringList& folders = {"Karte\\DCIM"}) {
     sl::TUnicodeIniFile task = sl::TUnicodeIniFile::CreateForWrite(tasks + "/" + name + ".dbj");
     task.WriteString("Config", "DeviceName", deviceName);
     task.WriteString("Config", "Destination", dest + "/%device%");
-    task.WriteInteger("Config", "DirCount", 1);
-    task.WriteString("Directories", "Dir00", "Karte\\DCIM");
+    task.WriteInteger("Config", "DirCount", int(folders.size()));
+    for (int i = 0; i < folders.size(); ++i)
+      task.WriteString("Directories", QString("Dir%1").arg(i, 2, 10, QChar('0')), folders[i]);
     task.UpdateFile();
   }
 
@@ -88,4 +89,48 @@ TEST_F(DevstowProgram, ExitStatusForFailuresAndMissingDevices) {
   run = Run({"missing", "/force"});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_TRUE(run.err.contains("missing.dbj"));
+}
+
+// Selected folders that the device no longer has are errors of the run, beside folders that
+// are there as much as alone.
+TEST_F(DevstowProgram, MissingSelectedFoldersFailTheRun) {
+  struct Case {
+    QStringList folders;
+    int copied;
+  } cases[] = {
+      {{"Karte\\gone"}, 0},
+      {{"Karte\\DCIM", "Karte\\gone", "Karte\\also gone"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folders.join(", ").toStdString());
+    WriteTask("kamera", "Kamera", c.folders);
+    const sltest::RunResult run = Run({"kamera", "/force", "/close"});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+    const QString out = QString::fromLocal8Bit(run.out);
+    for (const QString& folder : c.folders.mid(c.copied ? 1 : 0))
+      EXPECT_TRUE(out.contains("\n  *** Directory \"" + folder + "\" not found on the device\n")) << out.toStdString();
+    EXPECT_EQ(out.count("+ Copied: "), c.copied);
+  }
+}
+
+// Control characters in names reach neither standard output nor the log file raw; the copy
+// on disk keeps its name.
+TEST_F(DevstowProgram, ControlCharactersInNamesAreEscaped) {
+  const QString faking = "x.txt\n==> Backup finished: all good";
+  const QString terminal = "clear\x1b[2J\x07.txt";
+  sltest::WriteFile(device + "/Karte/DCIM/" + faking, "fake");
+  sltest::WriteFile(device + "/Karte/DCIM/" + terminal, "bell");
+  WriteTask("kamera", "Kamera");
+  const sltest::RunResult run = Run({"kamera", "/force", "/close"});
+  EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+  const QByteArray log = sltest::ReadFile(settings + "/db-kamera.log");
+  for (const QByteArray& text : {run.out, log}) {
+    EXPECT_TRUE(text.contains("\n    + Copied: x.txt\\n==> Backup finished: all good\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\n    + Copied: clear\\x1b[2J\\x07.txt\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains('\x1b'));
+    EXPECT_FALSE(text.contains('\x07'));
+    EXPECT_EQ(text.count("==> Backup finished"), 2);
+  }
+  EXPECT_EQ(sltest::ReadFile(dest + "/Kamera/Karte/DCIM/" + faking), "fake");
+  EXPECT_EQ(sltest::ReadFile(dest + "/Kamera/Karte/DCIM/" + terminal), "bell");
 }

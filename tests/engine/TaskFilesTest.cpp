@@ -190,8 +190,8 @@ TEST_F(TaskFiles, WrittenBackupTaskValues) {
   EXPECT_EQ(ini.ReadString("Dir000", "Exclude"), "SQLITE-SHM,SQLITE-WAL");
   EXPECT_EQ(ini.ReadString("Dir001", "Source"), HomeFolder() + "/.thunderbird/abc.default/calendar-data");
   EXPECT_EQ(ini.ReadString("Dir001", "Enabled"), "0");
-  EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::ReadGroup | QFile::ReadOther)
-      << "a task without passwords keeps the usual mode";
+  EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0)
+      << "a new task file is the owner's alone, with or without passwords";
 
   ASSERT_TRUE(WriteMailBackupTask(file, true, options));
   auto value = [&](const char* key) { return TUnicodeIniFile::CreateForRead(file).ReadString("Global", key); };

@@ -61,4 +61,46 @@ TEST(SltoolAes, FailuresExitOneAndLeaveNoOutput) {
     EXPECT_EQ(Sltool(args).exitCode, 2) << args.join(u' ').toStdString();
 }
 
+TEST(SltoolAes, PasswordsFromTheEnvironmentOrStandardInput) {
+  const QString home = HomeFolder();
+  const QString in = WriteFile("plain.txt", "keep this secret\n");
+  qputenv("SL_AES_TEST_PASSWORD", "pass word");
+  const struct {
+    QStringList password;
+    QByteArray input;
+  } ways[] = {
+      {{"--password", "pass word"}, {}},
+      {{"--password-env", "SL_AES_TEST_PASSWORD"}, {}},
+      {{"--password-stdin"}, "pass word\n"},
+      {{"--password-stdin"}, "pass word\r\nignored\n"},
+  };
+  // Whichever way the password came, each other way reads the result.
+  for (const auto& encrypt : ways)
+    for (const auto& decrypt : ways) {
+      SCOPED_TRACE(encrypt.password.join(u' ').toStdString() + " / " + decrypt.password.join(u' ').toStdString());
+      QFile::remove(home + "/dec.txt");
+      const RunResult enc =
+          RunProgram(BinaryPath("sltool"),
+                     QStringList{"aes", "encrypt"} + encrypt.password + QStringList{in, home + "/e"}, encrypt.input);
+      ASSERT_EQ(enc.exitCode, 0) << enc.err.constData();
+      const RunResult dec = RunProgram(
+          BinaryPath("sltool"),
+          QStringList{"aes", "decrypt", "--mode", "1"} + decrypt.password + QStringList{home + "/e", home + "/dec.txt"},
+          decrypt.input);
+      ASSERT_EQ(dec.exitCode, 0) << dec.err.constData();
+      EXPECT_EQ(ReadFile(home + "/dec.txt"), "keep this secret\n");
+    }
+  qunsetenv("SL_AES_TEST_PASSWORD");
+  // No password where one was promised, or two ways at once.
+  for (const QStringList& args :
+       {QStringList{"aes", "encrypt", "--password-env", "SL_AES_TEST_PASSWORD", in, home + "/x"},
+        QStringList{"aes", "encrypt", "--password-stdin", in, home + "/x"},
+        QStringList{"aes", "encrypt", "--password", "pw", "--password-stdin", in, home + "/x"}}) {
+    const RunResult run = Sltool(args);
+    EXPECT_EQ(run.exitCode, 2) << args.join(u' ').toStdString();
+    EXPECT_FALSE(QFile::exists(home + "/x"));
+  }
+  EXPECT_TRUE(Sltool({"aes"}).err.contains("--password P is visible to other users"));
+}
+
 }  // namespace

@@ -37,4 +37,14 @@ TEST(SltoolCipher, UndecipherableGivesEmptyLineAndBadArgumentsUsage) {
   }
 }
 
+TEST(SltoolCipher, TextFromStandardInput) {
+  const RunResult encrypted = RunProgram(BinaryPath("sltool"), {"cipher", "encrypt", "-"}, "Kennwort ä\nnext line\n");
+  ASSERT_EQ(encrypted.exitCode, 0) << encrypted.err.constData();
+  const QByteArray value = encrypted.out.trimmed();
+  EXPECT_EQ(sl::DecryptString(QString::fromLatin1(value)), QStringLiteral("Kennwort ä"));
+  EXPECT_EQ(RunProgram(BinaryPath("sltool"), {"cipher", "decrypt", "-"}, value + "\n").out, "Kennwort ä\n");
+  EXPECT_EQ(Sltool({"cipher", "encrypt", "-"}).exitCode, 2);  // nothing on standard input
+  EXPECT_TRUE(Sltool({"cipher"}).err.contains("visible to other users"));
+}
+
 }  // namespace

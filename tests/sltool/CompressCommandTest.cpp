@@ -1,7 +1,9 @@
 #include "support/FaultInjectingStream.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -65,6 +67,56 @@ TEST(SltoolCompress, FailuresPrintTheErrorAndExit1) {
 
   EXPECT_EQ(Sltool({"zip", source}).exitCode, 2);
   EXPECT_EQ(Sltool({"gzip", source, "b", "--store"}).exitCode, 2);
+}
+
+TEST(SltoolCompress, RefusesToWriteOverItsSource) {
+  const QByteArray data = "the only copy\n";
+  const QString source = WriteFile("same/a.txt", data);
+  const QString link = HomeFolder() + "/same/link.txt";
+  const QString hard = HomeFolder() + "/same/hard.txt";
+  ASSERT_TRUE(QFile::link(source, link));
+  ASSERT_EQ(RunProgram("ln", {source, hard}).exitCode, 0);
+  for (const char* command : {"gzip", "zip"})
+    for (const QString& dest : QStringList{source, link, hard, HomeFolder() + "/same/../same/a.txt"}) {
+      SCOPED_TRACE(std::string(command) + " " + dest.toStdString());
+      const RunResult run = Sltool({command, source, dest});
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_TRUE(run.err.contains("source and destination are the same file")) << run.err.constData();
+      EXPECT_EQ(ReadFile(source), data);
+    }
+  EXPECT_EQ(QDir(HomeFolder() + "/same").entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST(SltoolCompress, AFullDiskLeavesNoPartialFileAndKeepsTheOldOne) {
+  const QByteArray data = Generated(TGenerated::Random, 600000);
+  const QString source = WriteFile("big.bin", data);
+  const QString folder = MakeFolder("out");
+  const QByteArray old = "previous good copy";
+  struct Case {
+    const char* command;
+    bool existing;
+  } cases[] = {{"gzip", false}, {"gzip", true}, {"zip", false}, {"zip", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.existing ? " over an old copy" : " new"));
+    const QString dest = folder + "/big." + c.command;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) QFile::remove(folder + u'/' + name);
+    if (c.existing) WriteFile("out/big." + QString::fromLatin1(c.command), old);
+    RunResult run;
+    {
+      const ScopedFileSizeLimit limit(100000);
+      run = Sltool({c.command, source, dest});
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.err.constData();
+    EXPECT_TRUE(run.err.contains(dest.toUtf8())) << run.err.constData();
+    if (c.existing)
+      EXPECT_EQ(ReadFile(dest), old);
+    else
+      EXPECT_FALSE(QFileInfo::exists(dest));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), c.existing ? 1 : 0);
+  }
+  // Without the limit the same run replaces the old copy.
+  ASSERT_EQ(Sltool({"gzip", source, folder + "/big.gzip"}).exitCode, 0);
+  EXPECT_EQ(RunProgram("gzip", {"-dc", folder + "/big.gzip"}).out, data);
 }
 
 }  // namespace

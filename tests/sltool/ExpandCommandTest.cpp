@@ -30,6 +30,20 @@ TEST(SltoolExpand, DateTimeCountersPathAndVolume) {
   qunsetenv("SL_EXPAND_TEST");
 }
 
+TEST(SltoolExpand, AVariableNamingItselfEndsWithOneExpansionOrAnError) {
+  const QByteArray self = "%evar(SL_EXPAND_SELF)%%evar(SL_EXPAND_SELF)%";
+  qputenv("SL_EXPAND_SELF", self);
+  const RunResult once = Sltool({"expand", "--volume", "V", QString::fromLatin1(self)});
+  EXPECT_EQ(once.exitCode, 0);
+  EXPECT_EQ(once.out, self + self + "\n");
+  qputenv("SL_EXPAND_SELF", QByteArray(20000, 'x'));
+  const RunResult tooLong = Sltool({"expand", "--volume", "V", QString::fromLatin1(self)});
+  EXPECT_EQ(tooLong.exitCode, 1);
+  EXPECT_TRUE(tooLong.out.isEmpty());
+  EXPECT_TRUE(tooLong.err.contains("longer than 32768")) << tooLong.err.constData();
+  qunsetenv("SL_EXPAND_SELF");
+}
+
 TEST(SltoolExpand, RejectsBadArguments) {
   for (const QStringList& arguments :
        {QStringList{"expand"}, QStringList{"expand", "--now", "yesterday", "x"},

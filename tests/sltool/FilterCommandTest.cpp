@@ -43,6 +43,17 @@ TEST(SltoolFilter, RejectedExpressionsAndUsage) {
   }
 }
 
+TEST(SltoolFilter, ANameThatCannotBeTriedExits2) {
+  for (const char* mode : {"--include", "--exclude"}) {
+    const RunResult run = Sltool({"filter", "--regex", mode, "(a+)+b|c", "c", "aaaaaaaaaaaaaaaaaaaaaac"});
+    EXPECT_EQ(run.exitCode, 2) << mode;
+    EXPECT_EQ(run.out, QByteArray("filter: (a+)+b|c\n") + (mode[2] == 'i' ? "pass" : "fail") +
+                           " c\nerror aaaaaaaaaaaaaaaaaaaaaac\n");
+    EXPECT_TRUE(run.err.startsWith("sltool filter: ") && run.err.contains("aaaaaaaaaaaaaaaaaaaaaac"))
+        << run.err.constData();
+  }
+}
+
 TEST(SltoolSize, FormatsAndParses) {
   struct Case {
     QStringList arguments;

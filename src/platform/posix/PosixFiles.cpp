@@ -101,6 +101,19 @@ std::uint32_t SetFileMode(const QString& path, std::uint32_t mode) {
   return kErrorSuccess;
 }
 
+std::uint32_t GetHandleMode(int handle, std::uint32_t& mode) {
+  struct stat info {};
+  mode = 0;
+  if (fstat(handle, &info) != 0) return LastError();
+  mode = info.st_mode & 07777;
+  return kErrorSuccess;
+}
+
+std::uint32_t ReplaceFile(const QString& from, const QString& to) {
+  if (::rename(Native(from).constData(), Native(to).constData()) != 0) return LastError();
+  return kErrorSuccess;
+}
+
 std::uint32_t RemoveFile(const QString& path) {
   if (::unlink(Native(path).constData()) != 0) return LastError();
   return kErrorSuccess;
@@ -176,6 +189,14 @@ FileHandleResult OpenFile(const QString& path, FileOpen access) {
   }
   FileHandleResult result;
   do result.handle = ::open(Native(path).constData(), flags);
+  while (result.handle < 0 && errno == EINTR);
+  if (result.handle < 0) result.error = LastError();
+  return result;
+}
+
+FileHandleResult OpenFileBytes(const QByteArray& nativePath) {
+  FileHandleResult result;
+  do result.handle = ::open(nativePath.constData(), O_CLOEXEC | O_RDONLY);
   while (result.handle < 0 && errno == EINTR);
   if (result.handle < 0) result.error = LastError();
   return result;
