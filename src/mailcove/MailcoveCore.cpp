@@ -1,6 +1,8 @@
 // Creation, settings, the backup and the unattended backup with the action after it.
 #include "mailcove/MailcoveCore.h"
 
+#include "mailcove/MailcoveLinks.h"
+
 #include "common/CommandLine.h"
 #include "common/InitProg.h"
 #include "common/PlaceHolders.h"
@@ -196,21 +198,30 @@ int TMailcoveCore::RunEngine(const QString& commandLine) {
   return sl::RunEngine(commandLine, relay, m_idle);
 }
 
-TActionResult TMailcoveCore::RunBackup(const QString& taskName, bool forced) {
-  const QString destination = BackupDestination(forced);
+bool TMailcoveCore::WriteTask(const QString& taskName, const QString& destination, bool forced) {
   if (destination.trimmed().isEmpty()) {
     ReportError(SL_TR("mailcove", "Destination") + QStringLiteral(": ") + SL_TR("mailcove", "No directory specified!"));
-    return arNotRun;
+    return false;
   }
   if (!QDir().mkpath(destination)) {
     ReportError(Fill(SL_TR("mailcove", "Could not create directory:\n\"%s\""), {destination}));
-    return arNotRun;
+    return false;
   }
   m_options.MailDir = m_state.MailDir;
   if (!sl::WriteMailBackupTask(taskName, forced, m_options)) {
     ReportError(Fill(SL_TR("mailcove", "Error saving task \"%s\"!"), {taskName}));
-    return arNotRun;
+    return false;
   }
+  return true;
+}
+
+bool TMailcoveCore::PrepareBackupTask() { return WriteTask(m_state.BuTaskName, BackupDestination(false), false); }
+
+QString TMailcoveCore::TaskArguments() const { return ProfileArguments(m_state.MailProfile, StatusOptions(false)); }
+
+TActionResult TMailcoveCore::RunBackup(const QString& taskName, bool forced) {
+  const QString destination = BackupDestination(forced);
+  if (!WriteTask(taskName, destination, forced)) return arNotRun;
   try {
     WriteProfileMap(destination, m_state.MailProfile, m_state.MailDir);
   } catch (const sl::ESlError& error) {

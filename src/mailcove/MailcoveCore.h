@@ -95,6 +95,10 @@ public:
   TActionResult RunBackup(const QString& taskName, bool forced);
   // Writes the backup task of the current profile ("Quit program and save settings").
   bool SaveBackupTask();
+  // Before a scheduled task or a launcher: the destination created, the task written.
+  bool PrepareBackupTask();
+  // The scheduled task's arguments: the profile and the window's status options.
+  QString TaskArguments() const;
   // The unattended backup with the action after it, when /force was given; then true.
   bool CheckForce();
   // The exit status of the unattended backup.
@@ -123,6 +127,7 @@ private:
   QString RealDir() const;
   QString BackupDestination(bool forced) const;
   QString StatusOptions(bool forced) const;
+  bool WriteTask(const QString& taskName, const QString& destination, bool forced);
   int RunEngine(const QString& commandLine);
   void EndOfRun();
   QString Caption() const;

@@ -59,8 +59,9 @@ std::optional<QString> TMailcoveCore::ChooseMoveTarget() {
     createdStart = QDir().mkpath(start);
     if (!createdStart) start = m_state.UserPath;
   }
-  const std::optional<QString> folder = m_io.Dialogs.SelectDirectory(SL_TR("mailcove", "Select new mail folder"), start,
-                                                                     m_state.TbApp + QStringLiteral("Profiles"));
+  // Profiles lie in Thunderbird's folder itself here, not in a "Profiles" folder beside it.
+  const std::optional<QString> folder =
+      m_io.Dialogs.SelectDirectory(SL_TR("mailcove", "Select new mail folder"), start, QDir::cleanPath(m_state.TbApp));
   if (!folder && createdStart) QDir().rmdir(start);
   return folder;
 }

@@ -72,7 +72,7 @@ TEST_F(Move, BelowThunderbirdStaysRelativeAndOnlyTheProfilesEntriesChange) {
   EXPECT_EQ(rig.messages.Texts(), QStringList({"Move mail data of the selected profile to a different location?",
                                                "Mail data successfully moved to:\n\"" + target + "\""}));
   EXPECT_EQ(rig.dialogs.directoryCalls[0],
-            QStringList({"Select new mail folder", Home() + "/Documents/Mail", NativeDir() + "/Profiles"}));
+            QStringList({"Select new mail folder", Home() + "/Documents/Mail", NativeDir()}));
   EXPECT_EQ(sltest::ReadFile(target + "/ImapMail/a/INBOX"), "mail");
   EXPECT_TRUE(QFileInfo(profile).isDir() && IsEmptyFolder(profile)) << "the old folder is there again, empty";
   EXPECT_EQ(sltest::ReadFile(iniFile), IniAfter("IsRelative=1\nPath=Profiles/moved\nDefault=1\n", "Profiles/moved"));

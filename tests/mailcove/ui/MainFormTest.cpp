@@ -1,0 +1,294 @@
+// The main window on the offscreen platform: its options against the task file, the real
+// dialogs driven by the test, the engine's arguments, the scheduled task and the launcher.
+#include "WindowFixture.h"
+
+#include "common/IniFileUtils.h"
+#include "common/ui/ListDialogs.h"
+#include "common/ui/ShellDirDialog.h"
+#include "mailcove/MailProfiles.h"
+#include "common/ui/PasswordDialogs.h"
+#include "engine/TaskFiles.h"
+#include "mailcove/MailcoveConfig.h"
+#include "mailcove/ui/MailcoveWindows.h"
+#include "mailcove/ui/ShowFilesDialog.h"
+#include "support/DesktopExec.h"
+#include "support/ModalDriver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace mailcove;
+using namespace mctest;
+
+namespace {
+
+using MailcoveWindow = WindowFixture;
+
+int TaskInteger(const QString& file, const QString& key) {
+  return sl::TUnicodeIniFile::CreateForRead(file).ReadInteger("Global", key, -1);
+}
+
+void Reject(QDialog* dialog) { dialog->reject(); }
+
+TEST_F(MailcoveWindow, ShowsTheStoredProfileAndItsFolders) {
+  TMainForm& window = Open();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(window.edProfile->text(), "Work");
+  EXPECT_TRUE(window.edMailDir->text().endsWith("Profiles/cd34.work")) << window.edMailDir->text().toStdString();
+  EXPECT_EQ(window.cbDestDir->currentText(), Home() + "/backup");
+  EXPECT_TRUE(window.laInfo->text().contains('\n'));
+  EXPECT_EQ(window.pcOptions->currentIndex(), 0);
+}
+
+TEST_F(MailcoveWindow, EncryptionStartsAtModeOneAndKeepsAStoredMode) {
+  struct Case {
+    int stored;  // 0: no task yet
+    int expected;
+  };
+  for (const Case c : {Case{0, 1}, Case{3, 3}}) {
+    QFile::remove(TaskFile());
+    if (c.stored) {
+      sl::TMailBackupOptions options;
+      options.DestDir = Home() + "/backup";
+      options.EncryptFiles = true;
+      options.CryptMode = c.stored;
+      ASSERT_TRUE(sl::WriteMailBackupTask(TaskFile(), false, options));
+    }
+    TMainForm& window = Open();
+    ASSERT_TRUE(shown);
+    if (!c.stored) window.cbEncrypt->click();
+    EXPECT_TRUE(window.cbEncrypt->isChecked());
+    EXPECT_TRUE(window.cbFixedPwd->isEnabled());
+    EXPECT_FALSE(window.btPassword->isEnabled());
+    window.bbQuit->click();
+    EXPECT_EQ(TaskInteger(TaskFile(), "Encrypt"), c.expected) << c.stored;
+  }
+}
+
+TEST_F(MailcoveWindow, FixedPasswordIsKeptOnlyWhenTheDialogIsConfirmed) {
+  TMainForm& window = Open();
+  window.cbEncrypt->click();
+  {
+    sltest::ModalDriver driver(Reject);
+    window.cbFixedPwd->click();
+    EXPECT_EQ(driver.Handled(), 1);
+  }
+  EXPECT_FALSE(window.cbFixedPwd->isChecked());
+  EXPECT_FALSE(window.btPassword->isEnabled());
+
+  sltest::ModalDriver driver([](QDialog* dialog) {
+    auto* pwd = qobject_cast<sl::TNewPwdDialog*>(dialog);
+    ASSERT_NE(pwd, nullptr);
+    EXPECT_EQ(pwd->windowTitle(), "File encryption");
+    pwd->FirstEntry()->setText("longsecret9");
+    pwd->SecondEntry()->setText("longsecret9");
+    pwd->accept();
+  });
+  window.cbFixedPwd->click();
+  EXPECT_TRUE(window.cbFixedPwd->isChecked());
+  EXPECT_TRUE(window.btPassword->isEnabled());
+  EXPECT_EQ(window.Core().Options().CryptPwd, "longsecret9");
+}
+
+TEST_F(MailcoveWindow, CancellingTheDirectoryDialogWithoutBackupFolderClosesTheWindow) {
+  settings.BackupDirectory.clear();
+  sltest::ModalDriver driver([](QDialog* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Select destination directory");
+    dialog->reject();
+  });
+  Open();
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_FALSE(shown);
+}
+
+TEST_F(MailcoveWindow, CancellingTheProfileSelectionClosesTheWindow) {
+  sltest::ModalDriver driver([](QDialog* dialog) {
+    auto* select = qobject_cast<TSelectProfileDialog*>(dialog);
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->windowTitle(), "Multiple profiles found");
+    EXPECT_EQ(select->lbProfiles->count(), 2);
+    dialog->reject();
+  });
+  Open({"Gone"});
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_FALSE(shown);
+}
+
+TEST_F(MailcoveWindow, PlaceholderGoesToTheRememberedCaretButVolumeNeedsALabel) {
+  TMainForm& window = Open();
+  window.cbDestDir->lineEdit()->setCursorPosition(int((Home() + "/").size()));
+  window.InsertPlaceholder("%date%");
+  EXPECT_EQ(window.cbDestDir->currentText(), Home() + "/%date%backup");
+  EXPECT_EQ(messages.Texts(), QStringList());
+
+  window.InsertPlaceholder("%volume%");
+  EXPECT_EQ(window.cbDestDir->currentText(), Home() + "/%date%backup");
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Texts()[0].contains(
+      "Placeholder for volume name is only available for source directories on same drive!"));
+}
+
+TEST_F(MailcoveWindow, DelayFieldOnlyForTimedStatusChoices) {
+  TMainForm& window = Open();
+  window.show();
+  const bool visible[] = {false, true, false, true, false};
+  for (int i = 0; i < 5; ++i) {
+    window.rbStatus[i]->click();
+    EXPECT_EQ(window.pnWait->isVisibleTo(window.rgStatus), visible[i]) << i;
+  }
+}
+
+TEST_F(MailcoveWindow, SendMailCancelledUnchecksTheBox) {
+  TMainForm& window = Open();
+  sltest::ModalDriver driver(Reject);
+  window.cbMail->click();
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_FALSE(window.cbMail->isChecked());
+  EXPECT_EQ(window.Core().Options().MailMode, sl::mmNone);
+}
+
+TEST_F(MailcoveWindow, StartBackupPassesTheWindowsStatusChoicesAndIgnoresBackupDir) {
+  TMainForm& window = Open({"/backupdir:" + Home() + "/elsewhere"});
+  window.rbStatus[stError]->click();
+  window.spWait->setValue(9);
+  window.cbOnTop->setChecked(true);
+  window.bbStart->click();
+  const QList<QJsonObject> runs = EngineRuns(record);
+  ASSERT_EQ(runs.size(), 1);
+  EXPECT_EQ(Arguments(runs[0]), QStringList({TaskFile(), "/startapp:mailcove", "/prompt:error", "/wait:9",
+                                             "/status:ontop", "/hide", "/force"}));
+  EXPECT_EQ(sl::TUnicodeIniFile::CreateForRead(TaskFile()).ReadString("Global", "Destination", ""),
+            QString(Home() + "/backup"));
+  EXPECT_FALSE(QFileInfo::exists(Home() + "/elsewhere"));
+  EXPECT_TRUE(window.laResult->text().startsWith("Backup: done")) << window.laResult->text().toStdString();
+  EXPECT_TRUE(window.centralWidget()->isEnabled());
+}
+
+TEST_F(MailcoveWindow, ScheduledTaskAsksTheWizardAgainWhileTheAccountIsRefused) {
+  TMainForm& window = Open();
+  window.rbStatus[stQuiet]->click();
+  links.results = {4, 1};
+  window.bbTask->click();
+  ASSERT_EQ(links.wizards.size(), 2);
+  EXPECT_EQ(links.wizards[0].task, "Work");
+  EXPECT_EQ(links.wizards[0].arguments, "Work /prompt:quiet /status:normal");
+  EXPECT_FALSE(links.wizards[0].retry);
+  EXPECT_TRUE(links.wizards[1].retry);
+  EXPECT_TRUE(QFileInfo::exists(TaskFile()));
+
+  links.unavailable = "no service";
+  window.bbTask->click();
+  EXPECT_EQ(links.wizards.size(), 2);
+  EXPECT_EQ(messages.Texts().last(), "no service");
+}
+
+TEST_F(MailcoveWindow, DesktopLauncherStartsMailcoveForTheProfileWithForce) {
+  TMainForm& window = Open();
+  launchers.folder = Home() + "/Desktop";
+  links.iconOptions = "/prompt:quiet /status:normal /force";
+  window.bbShortcut->click();
+  ASSERT_EQ(links.icons.size(), 1);
+  EXPECT_EQ(links.icons[0][2], "Backup tb-Work");
+  EXPECT_EQ(links.icons[0][3], "Thunderbird mail backup: Work");
+  const QString file = Home() + "/Desktop/Backup tb-Work.desktop";
+  ASSERT_TRUE(launchers.files.contains(file));
+  const QStringList exec = sltest::ExecArguments(QString::fromUtf8(launchers.files[file]));
+  ASSERT_GE(exec.size(), 2);
+  const TMailcoveCommandLine line = ParseMailcoveCommandLine(exec.mid(1));
+  EXPECT_EQ(line.Profile, "Work");
+  EXPECT_TRUE(line.Force);
+  EXPECT_EQ(launchers.notified, 1);
+
+  QTemporaryDir folder;
+  const QString copy = folder.path() + "/launcher.desktop";
+  sltest::WriteFile(copy, launchers.files[file]);
+  QProcess validate;
+  validate.start("desktop-file-validate", {copy});
+  ASSERT_TRUE(validate.waitForFinished(30000));
+  EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+
+  // A second one replaces the first only when the user agrees.
+  window.bbShortcut->click();
+  EXPECT_TRUE(messages.Texts().last().contains("Replace existing desktop shortcut \"Backup tb-Work\"?"));
+  EXPECT_EQ(launchers.notified, 1);
+}
+
+// Chooses folder in the directory dialog and confirms it.
+void ChooseFolder(QDialog* dialog, const QString& folder) {
+  auto* directories = qobject_cast<sl::TShellDirDialog*>(dialog);
+  ASSERT_NE(directories, nullptr);
+  directories->NavigateTo(folder);
+  directories->Confirm();
+}
+
+TEST_F(MailcoveWindow, RestoreIntoAnEmptyOtherFolderThenOffersTheAdjustment) {
+  settings.MailProfile = "default-release";
+  const QString profile = NativeDir() + "/Profiles/ab12.default-release";
+  MakeProfileFolder(Home() + "/backup/Drv" + profile);
+  WriteProfileMap(Home() + "/backup", "default-release", profile);
+  const QString other = Home() + "/restored";
+  QDir().mkpath(other);
+  messages.answers = {sl::mrYes};  // adjust the profile
+  TMainForm& window = Open();
+  ASSERT_TRUE(shown);
+  sltest::ModalDriver driver({[](QDialog* dialog) {
+                                auto* choice = qobject_cast<sl::TSelectDialog*>(dialog);
+                                ASSERT_NE(choice, nullptr);
+                                ASSERT_GE(choice->Buttons().size(), 1);
+                                EXPECT_EQ(choice->Buttons()[0]->text().remove(u'&'), "Other directory");
+                                choice->Buttons()[0]->click();
+                              },
+                              [other](QDialog* dialog) { ChooseFolder(dialog, other); }});
+  window.bbRestore->click();
+  EXPECT_EQ(driver.Handled(), 2);
+  EXPECT_EQ(messages.Texts(), QStringList{"Adjust Thunderbird profile?"});
+  EXPECT_EQ(EngineRuns(record).size(), 1);
+  EXPECT_EQ(window.Core().State().MailDir, other);
+  EXPECT_TRUE(window.laResult->text().startsWith("Restore: done")) << window.laResult->text().toStdString();
+}
+
+TEST_F(MailcoveWindow, MoveThroughTheDirectoryDialogEndsWithTheMessage) {
+  const QString target = Home() + "/moved";
+  QDir().mkpath(target);
+  messages.answers = {sl::mrYes};
+  TMainForm& window = Open();
+  ASSERT_TRUE(shown);
+  sltest::ModalDriver driver([target](QDialog* dialog) { ChooseFolder(dialog, target); });
+  window.bbMove->click();
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(messages.Texts().value(1), "Mail data successfully moved to:\n\"" + target + "\"");
+  EXPECT_EQ(window.Core().State().MailDir, target);
+  EXPECT_TRUE(window.edMailDir->text().endsWith("moved")) << window.edMailDir->text().toStdString();
+}
+
+TEST_F(MailcoveWindow, ShowFilesGoesUpOnlyToItsStartFolder) {
+  const QString start = Home() + "/files";
+  QDir().mkpath(start + "/sub/deeper");
+  TShowFilesDialog dialog;
+  ASSERT_TRUE(dialog.Prepare("Mail profile: Work", start, &messages));
+  EXPECT_EQ(dialog.windowTitle(), "Mail profile: Work");
+  EXPECT_FALSE(dialog.btUp->isEnabled());
+  dialog.ShowFolder(start + "/sub/deeper");
+  dialog.UpClick();
+  EXPECT_EQ(dialog.Folder(), start + "/sub");
+  dialog.UpClick();
+  EXPECT_EQ(dialog.Folder(), start);
+  dialog.UpClick();
+  EXPECT_EQ(dialog.Folder(), start);
+
+  EXPECT_FALSE(dialog.Prepare("", Home() + "/missing", &messages));
+  EXPECT_EQ(messages.Texts().last(), "Directory not found:\n" + Home() + "/missing!");
+}
+
+}  // namespace

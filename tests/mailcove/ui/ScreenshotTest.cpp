@@ -1,0 +1,92 @@
+// Pictures of the Mailcove windows for review, in both styles, written as PNG files below
+// the build tree: the main window on each options page, the profile selection, the file
+// list and the restore's choice of target.
+#include "WindowFixture.h"
+
+#include "common/ui/ShellDirDialog.h"
+#include "common/ui/Style.h"
+#include "mailcove/ui/MailcoveWindows.h"
+#include "mailcove/ui/ShowFilesDialog.h"
+#include "support/ModalDriver.h"
+
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QPixmap>
+#include <QTabWidget>
+
+using namespace mailcove;
+using namespace mctest;
+
+namespace {
+
+QString ShotFolder() {
+  const QString folder = QStringLiteral(SL_BIN_DIR) + "/../screenshots";
+  QDir().mkpath(folder);
+  return QDir::cleanPath(folder);
+}
+
+// Every child shows its whole size hint: nothing is cut off at the window's size.
+void ExpectNothingCut(QWidget* window) {
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    if (!child->isVisible() || child->sizeHint().isEmpty()) continue;
+    if (qobject_cast<QAbstractScrollArea*>(child)) continue;  // lists scroll
+    EXPECT_GE(child->width(), child->minimumSizeHint().width())
+        << child->metaObject()->className() << " " << child->objectName().toStdString();
+  }
+}
+
+void Save(QWidget* widget, const QString& name) {
+  QApplication::processEvents();
+  ExpectNothingCut(widget);
+  const QPixmap picture = widget->grab();
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_GT(picture.width(), 200);
+  ASSERT_TRUE(picture.save(ShotFolder() + "/" + name, "PNG")) << name.toStdString();
+}
+
+using MailcoveScreenshots = WindowFixture;
+
+TEST_F(MailcoveScreenshots, WindowsInBothStyles) {
+  TMainForm& window = Open();
+  ASSERT_TRUE(shown);
+  window.show();
+  TSelectProfileDialog profiles(&window);
+  profiles.Fill(window.Core().Profiles(), "Work");
+  profiles.show();
+  TShowFilesDialog files(&window);
+  ASSERT_TRUE(files.Prepare("Mail profile: Work", window.Core().State().MailDir, &messages));
+  files.show();
+
+  QStringList names;
+  for (const bool dark : {false, true}) {
+    sl::SetDarkStyle(dark);
+    const QString style = dark ? "dark" : "light";
+    for (int page = 0; page < window.pcOptions->count(); ++page) {
+      window.pcOptions->setCurrentIndex(page);
+      names << "mailcove-main-page" + QString::number(page + 1) + "-" + style + ".png";
+      Save(&window, names.last());
+    }
+    names << "mailcove-profiles-" + style + ".png";
+    Save(&profiles, names.last());
+    names << "mailcove-show-files-" + style + ".png";
+    Save(&files, names.last());
+
+    sl::TShellDirDialog directories;
+    TWindowDialogs dialogs(directories, &window);
+    const QString name = "mailcove-restore-choice-" + style + ".png";
+    names << name;
+    sltest::ModalDriver driver([name](QDialog* dialog) {
+      Save(dialog, name);
+      dialog->reject();
+    });
+    bool option = false;
+    dialogs.ChoiceWithOption("Thunderbird mail backup", "Select directory to which to restore files",
+                             {"Other directory", "Continue"}, "Clear mail profile completely prior to restoring",
+                             option);
+    EXPECT_EQ(driver.Handled(), 1);
+  }
+  sl::SetDarkStyle(false);
+  for (const QString& name : names) EXPECT_TRUE(QFileInfo::exists(ShotFolder() + "/" + name)) << name.toStdString();
+}
+
+}  // namespace
