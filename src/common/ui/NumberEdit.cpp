@@ -105,6 +105,7 @@ TNumUpDown::TNumUpDown(QWidget* parent) : QWidget(parent) {
 void TNumUpDown::SetAssociate(TNumberEdit* edit) {
   if (m_edit) m_edit->removeEventFilter(this);
   m_edit = nullptr;
+  m_watched = nullptr;
   if (!edit || edit->parentWidget() != parentWidget()) return;
   if (parentWidget()) {
     for (TNumUpDown* other : parentWidget()->findChildren<TNumUpDown*>(Qt::FindDirectChildrenOnly)) {
@@ -113,6 +114,7 @@ void TNumUpDown::SetAssociate(TNumberEdit* edit) {
     }
   }
   m_edit = edit;
+  m_watched = edit;
   edit->installEventFilter(this);
   FollowEdit();
 }
@@ -129,7 +131,10 @@ void TNumUpDown::FollowEdit() {
 }
 
 bool TNumUpDown::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_edit && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) FollowEdit();
+  // Only moves and resizes matter; the comparison must not touch m_edit while the edit is
+  // being destroyed and still sends events as a plain QWidget.
+  const bool geometry = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+  if (geometry && watched == m_watched) FollowEdit();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -105,6 +105,8 @@ private:
   void FollowEdit();
 
   QPointer<TNumberEdit> m_edit;
+  // The same object for comparing in the event filter, where the edit may be half destroyed.
+  const QObject* m_watched = nullptr;
   int m_increment = 1;
   TUDAlignButton m_align = udRight;
   Half m_pressed = hNone;
