@@ -2,6 +2,7 @@
 // the build tree: the main window on a parallel group with a delay, three tasks (one
 // unticked) and a fixed password, and the application starter.
 #include "WindowFixture.h"
+#include "support/Screenshots.h"
 
 #include "common/ui/HistoryCombo.h"
 #include "common/ui/Style.h"
@@ -17,30 +18,7 @@ using namespace sltest;
 
 namespace {
 
-QString ShotFolder() {
-  const QString folder = QStringLiteral(SL_BIN_DIR) + "/../screenshots";
-  QDir().mkpath(folder);
-  return QDir::cleanPath(folder);
-}
-
-// Every child shows its whole size hint: nothing is cut off at the window's size.
-void ExpectNothingCut(QWidget* window) {
-  for (QWidget* child : window->findChildren<QWidget*>()) {
-    if (!child->isVisible() || child->sizeHint().isEmpty()) continue;
-    if (qobject_cast<QAbstractScrollArea*>(child)) continue;  // lists scroll
-    EXPECT_GE(child->width(), child->minimumSizeHint().width())
-        << child->metaObject()->className() << " " << child->objectName().toStdString();
-  }
-}
-
-void Save(QWidget* widget, const QString& name) {
-  QApplication::processEvents();
-  ExpectNothingCut(widget);
-  const QPixmap picture = widget->grab();
-  ASSERT_FALSE(picture.isNull());
-  EXPECT_GT(picture.width(), 200);
-  ASSERT_TRUE(picture.save(ShotFolder() + "/" + name, "PNG")) << name.toStdString();
-}
+void Save(QWidget* widget, const QString& name) { sltest::SaveScreenshot(widget, name); }
 
 using HopstartScreenshots = WindowFixture;
 

@@ -2,6 +2,7 @@
 // the build tree: the main window on each options page, the profile selection, the file
 // list and the restore's choice of target.
 #include "WindowFixture.h"
+#include "support/Screenshots.h"
 
 #include "common/ui/ShellDirDialog.h"
 #include "common/ui/Style.h"
@@ -19,30 +20,7 @@ using namespace mctest;
 
 namespace {
 
-QString ShotFolder() {
-  const QString folder = QStringLiteral(SL_BIN_DIR) + "/../screenshots";
-  QDir().mkpath(folder);
-  return QDir::cleanPath(folder);
-}
-
-// Every child shows its whole size hint: nothing is cut off at the window's size.
-void ExpectNothingCut(QWidget* window) {
-  for (QWidget* child : window->findChildren<QWidget*>()) {
-    if (!child->isVisible() || child->sizeHint().isEmpty()) continue;
-    if (qobject_cast<QAbstractScrollArea*>(child)) continue;  // lists scroll
-    EXPECT_GE(child->width(), child->minimumSizeHint().width())
-        << child->metaObject()->className() << " " << child->objectName().toStdString();
-  }
-}
-
-void Save(QWidget* widget, const QString& name) {
-  QApplication::processEvents();
-  ExpectNothingCut(widget);
-  const QPixmap picture = widget->grab();
-  ASSERT_FALSE(picture.isNull());
-  EXPECT_GT(picture.width(), 200);
-  ASSERT_TRUE(picture.save(ShotFolder() + "/" + name, "PNG")) << name.toStdString();
-}
+void Save(QWidget* widget, const QString& name) { sltest::SaveScreenshot(widget, name); }
 
 using MailcoveScreenshots = WindowFixture;
 
@@ -86,7 +64,8 @@ TEST_F(MailcoveScreenshots, WindowsInBothStyles) {
     EXPECT_EQ(driver.Handled(), 1);
   }
   sl::SetDarkStyle(false);
-  for (const QString& name : names) EXPECT_TRUE(QFileInfo::exists(ShotFolder() + "/" + name)) << name.toStdString();
+  for (const QString& name : names)
+    EXPECT_TRUE(QFileInfo::exists(sltest::ShotFolder() + "/" + name)) << name.toStdString();
 }
 
 }  // namespace
