@@ -49,4 +49,9 @@ TContentStreamPtr OpenFileContentStream(const QByteArray& nativePath, std::uint3
   return StreamOver(platform::OpenFileBytes(nativePath), error);
 }
 
+TContentStreamPtr OpenFileContentStreamBeneath(int folderHandle, const QByteArray& relativePath, std::uint32_t* error,
+                                               bool* refused) {
+  return StreamOver(platform::OpenFileBeneath(folderHandle, relativePath, *refused), error);
+}
+
 }  // namespace sl

@@ -38,5 +38,9 @@ qint64 ReadCount(TContentStream& stream, char* buffer, qint64 count, std::uint32
 TContentStreamPtr OpenFileContentStream(const QString& path, std::uint32_t* error);
 // The same by the exact bytes of the path (names that are not valid text).
 TContentStreamPtr OpenFileContentStream(const QByteArray& nativePath, std::uint32_t* error);
+// The same for a file below an open folder that may not lead out of it; refused as
+// platform::OpenFileBeneath says.
+TContentStreamPtr OpenFileContentStreamBeneath(int folderHandle, const QByteArray& relativePath, std::uint32_t* error,
+                                               bool* refused);
 
 }  // namespace sl

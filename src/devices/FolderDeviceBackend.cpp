@@ -4,6 +4,7 @@
 #include "devices/ContentTypes.h"
 #include "platform/ErrorCodes.h"
 #include "platform/Environment.h"
+#include "platform/Files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -101,9 +102,11 @@ class FolderConnection final : public TDeviceConnection {
 public:
   FolderConnection(QString root, QString name, bool mtp)
       : m_root(std::move(root)), m_name(std::move(name)), m_mtp(mtp) {}
+  ~FolderConnection() override { CloseRootHandle(); }
 
   HResult Close() override {
     m_entries.clear();
+    CloseRootHandle();
     return kResultOk;
   }
 
@@ -205,9 +208,22 @@ public:
     *bufferSize = 0;
     if (objectId == kDeviceObjectId || !objectId.startsWith(u'/'))
       return HResultFromWin32(platform::kErrorInvalidParameter);
-    // Opened by its resolved path, checked now rather than when the tree was read, so that
-    // a link cannot lead out of the device folder.
-    const QByteArray resolved = ResolvedPath(NativePath(objectId));
+    // Checked when opened rather than when the tree was read, so that a link cannot lead
+    // out of the device folder: the system resolves the path below the folder, and only
+    // what it refuses (absolute links, systems without that) is decided by resolved paths.
+    const QByteArray native = NativePath(objectId);
+    const QByteArray rootPrefix = QFile::encodeName(m_root) + '/';
+    if (native.startsWith(rootPrefix) && RootHandle() >= 0) {
+      std::uint32_t error = 0;
+      bool refused = false;
+      *stream = OpenFileContentStreamBeneath(m_rootHandle, native.mid(rootPrefix.size()), &error, &refused);
+      if (*stream) {
+        *bufferSize = TFolderDeviceBackend::kBufferSize;
+        return kResultOk;
+      }
+      if (!refused) return HResultFromWin32(error ? error : platform::kErrorOpenFailed);
+    }
+    const QByteArray resolved = ResolvedPath(native);
     if (resolved.isEmpty()) return ErrnoResult(errno);
     const QByteArray& root = ResolvedRoot();
     if (root.isEmpty() || !resolved.startsWith(QByteArray(root + '/'))) return TFolderDeviceBackend::kResultLinkOutside;
@@ -227,6 +243,20 @@ private:
   QByteArray NativePath(const QString& objectId) const {
     const auto it = m_entries.constFind(objectId);
     return it != m_entries.constEnd() ? it->native : QFile::encodeName(m_root + objectId);
+  }
+
+  int RootHandle() {
+    if (m_rootHandle < 0 && !m_rootHandleFailed) {
+      m_rootHandle = platform::OpenFolderHandle(QFile::encodeName(m_root)).handle;
+      m_rootHandleFailed = m_rootHandle < 0;
+    }
+    return m_rootHandle;
+  }
+
+  void CloseRootHandle() {
+    if (m_rootHandle >= 0) platform::CloseFile(m_rootHandle);
+    m_rootHandle = -1;
+    m_rootHandleFailed = false;
   }
 
   const QByteArray& ResolvedRoot() {
@@ -254,6 +284,8 @@ private:
 
   QString m_root;
   QByteArray m_resolvedRoot;
+  int m_rootHandle = -1;
+  bool m_rootHandleFailed = false;
   QString m_name;
   bool m_mtp;
   QHash<QString, TEntry> m_entries;

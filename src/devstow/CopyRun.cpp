@@ -7,13 +7,13 @@
 #include "devices/PortableDevices.h"
 #include "devstow/DeviceSession.h"
 #include "devstow/DevstowTexts.h"
+#include "devstow/StagedFile.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTimeZone>
 
 #include <memory>
@@ -72,24 +72,28 @@ void TCopyRun::Progress(TCopyProgressEvent::TKind kind, const QString& name, qin
   m_onProgress(event);
 }
 
-TCopyRun::TChoice TCopyRun::Choose(sl::TPortableDeviceObject* file, const QDate& today, QString* filterError) const {
+// The file's time is read once, after the name passed: each read converts local time.
+TCopyRun::TChoice TCopyRun::Choose(sl::TPortableDeviceObject* file, const QDate& today, QString* filterError,
+                                   QDateTime& utcTime) const {
   filterError->clear();
   const sl::TFilterVerdict verdict = m_config.Filter.Verdict(file->DisplayName(), filterError);
   if (verdict == sl::fvFail) return chNo;
   // A filter that cannot decide is the run's failure, not the file's silent absence.
   if (verdict == sl::fvError) return chFilterError;
-  return TimeSlotPasses(m_config.TimeSlot, DeviceTimeToUtc(file->LastWriteTime()), today) ? chYes : chNo;
+  utcTime = DeviceTimeToUtc(file->LastWriteTime());
+  return TimeSlotPasses(m_config.TimeSlot, utcTime, today) ? chYes : chNo;
 }
 
 // Counting ------------------------------------------------------------------------------
 
 void TCopyRun::CountFolder(sl::TPortableDeviceObject* folder, const QDate& today, TCopyRunTotals& totals) const {
+  QDateTime time;
   for (int i = 0; i < folder->ChildCount(); ++i) {
     sl::TPortableDeviceObject* child = folder->GetChild(i);
     const sl::TObjectType type = child->ObjectType();
     if (type == sl::otFolder) {
       CountFolder(child, today, totals);
-    } else if (QString error; type == sl::otFile && Choose(child, today, &error) != chNo) {
+    } else if (QString error; type == sl::otFile && Choose(child, today, &error, time) != chNo) {
       ++totals.Files;
       totals.Bytes += qint64(child->Size());
     }
@@ -206,14 +210,15 @@ void TCopyRun::CopyFolder(sl::TPortableDeviceObject* folder, const QString& dest
 void TCopyRun::CopyFile(sl::TPortableDeviceObject* file, const QString& folder, const QDate& today,
                         TCopyRunResult& result) {
   QString filterError;
-  const TChoice choice = Choose(file, today, &filterError);
+  QDateTime time;
+  const TChoice choice = Choose(file, today, &filterError, time);
   if (choice == chNo) return;
   if (choice == chFilterError) {
     LogFileError(file->DisplayName(), sl::SafeFormat(Tr("Filter error: %s"), {filterError}));
     ++result.Failed;
     return;
   }
-  TFileJob job = NameTarget(file, folder);
+  TFileJob job = NameTarget(file, folder, time);
   if (!OverwriteAllows(job)) {
     m_log.Add(llFile, QStringLiteral("- ") + Tr("Skipped") + QStringLiteral(": ") + job.Name);
     ++result.Skipped;
@@ -229,9 +234,10 @@ void TCopyRun::CopyFile(sl::TPortableDeviceObject* file, const QString& folder, 
   }
   sl::TFileData data;
   if (!OpenSource(job, data, result)) return;
-  TFileOutcome outcome = CreateTemporary(job, data) ? RunWorker(job, data) : foFailed;
+  TStagedFile staged;
+  TFileOutcome outcome = Stage(job, data, staged) ? RunWorker(job, data, staged) : foFailed;
   data.StreamData.Reset();
-  outcome = PutInPlace(job, outcome);
+  outcome = PutInPlace(job, staged, outcome);
   if (outcome == foCopied) {
     ++m_fileCount;
     ++result.Copied;
@@ -251,16 +257,18 @@ void TCopyRun::Failed(const TFileJob& job, qint64 bytes, TCopyRunResult& result)
 }
 
 // The destination name: the safe name, with ".zip" or ".gz" when compressed.
-TCopyRun::TFileJob TCopyRun::NameTarget(sl::TPortableDeviceObject* file, const QString& folder) const {
+TCopyRun::TFileJob TCopyRun::NameTarget(sl::TPortableDeviceObject* file, const QString& folder,
+                                        const QDateTime& utcTime) const {
   TFileJob job;
   job.File = file;
   job.Name = file->DisplayName();
   job.SafeName = SafeName(job.Name);
-  job.Time = DeviceTimeToUtc(file->LastWriteTime());
+  job.Time = utcTime;
   job.Size = qint64(file->Size());
   const bool compress = m_config.CompressFile(job.Name);
-  // The worker replaces the empty temporary file made for it.
-  job.Options = TCopyOptions{coOverwrite, coTimeStamp};
+  // The worker writes into the staged file made for it; the time is set when it is put in
+  // place.
+  job.Options = TCopyOptions{coOverwrite};
   QString suffix;
   if (m_config.Compress && m_config.CompressAsZip) {
     job.Options.Include(coZipCompress);
@@ -286,7 +294,7 @@ bool TCopyRun::OverwriteAllows(const TFileJob& job) const {
 }
 
 bool TCopyRun::OpenSource(const TFileJob& job, sl::TFileData& data, TCopyRunResult& result) {
-  const sl::HResult opened = job.File->GetFileData(data, true);
+  const sl::HResult opened = job.File->GetFileStream(data.StreamData);
   if (opened == sl::TFolderDeviceBackend::kResultLinkOutside) {
     // Copying it would hand out a file the device folder does not hold.
     m_log.Add(llFile, QStringLiteral("- ") + Tr("Skipped") + QStringLiteral(": ") + job.Name + QStringLiteral(" (") +
@@ -303,40 +311,36 @@ bool TCopyRun::OpenSource(const TFileJob& job, sl::TFileData& data, TCopyRunResu
   // The name inside a gzip or zip file must not lead out of the folder it is unpacked into.
   data.FileName = job.SafeName;
   data.FullPath = job.File->Path();
+  data.FileSize = job.Size;
+  data.FileAttr = sl::TPortableDeviceObject::kAttributeNormal;
+  data.TimeStamps.SetTimeStamps(job.Time, job.Time);
   return true;
 }
 
-// The worker writes a new empty file beside the target, so that an older copy stays whole
-// until the new one is complete. A source only its owner may read gives an owner-only copy,
-// from the start.
-bool TCopyRun::CreateTemporary(TFileJob& job, const sl::TFileData& data) {
+// The worker writes a new file beside the target, so that an older copy stays whole until
+// the new one is complete. A source only its owner may read gives an owner-only copy, from
+// the start.
+bool TCopyRun::Stage(const TFileJob& job, const sl::TFileData& data, TStagedFile& staged) {
   std::uint32_t sourceMode = 0;
   const int handle = data.StreamData.FileStream->FileHandle();
   const bool ownerOnly = handle >= 0 && platform::GetHandleMode(handle, sourceMode) == 0 && (sourceMode & 077) == 0;
-  const QString folder = QFileInfo(job.Target).path();
-  std::uint32_t error = 0;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    job.Temporary =
-        folder +
-        QStringLiteral("/.devstow-%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    const platform::FileHandleResult created =
-        platform::CreateFileHandle(job.Temporary, false, false, ownerOnly ? 0600 : 0666);
-    if (created.handle >= 0) {
-      platform::CloseFile(created.handle);
-      return true;
-    }
-    error = created.error;
-    if (error != platform::kErrorFileExists && error != platform::kErrorAlreadyExists) break;
-  }
-  job.Temporary.clear();
+  const std::uint32_t error = staged.Create(job.Target, job.Exists, ownerOnly ? 0600 : 0666);
+  if (error == 0) return true;
   LogFileError(job.Name, SystemErrorLine(error));
   return false;
 }
 
 // Runs the worker to its end, passing on progress and a cancel request. A small file is
 // copied on this thread: a thread's start and join would cost more than its copy.
-TCopyRun::TFileOutcome TCopyRun::RunWorker(const TFileJob& job, const sl::TFileData& data) {
-  auto worker = std::make_unique<TWinCopyThread>(data, job.Temporary, job.Options, true, QThread::NormalPriority);
+TCopyRun::TFileOutcome TCopyRun::RunWorker(const TFileJob& job, const sl::TFileData& data, const TStagedFile& staged) {
+  std::uint32_t error = 0;
+  const int handle = staged.WriterHandle(error);
+  if (handle < 0) {
+    LogFileError(job.Name, SystemErrorLine(error));
+    return foFailed;
+  }
+  auto worker = std::make_unique<TWinCopyThread>(data, job.Target, job.Options, true, QThread::NormalPriority);
+  worker->SetDestinationHandle(handle);
   if (job.Size < kCopyHereBelow) {
     worker->RunHere();
   } else {
@@ -384,28 +388,32 @@ void TCopyRun::LogWorkerError(const TFileJob& job, const TWinCopyThread& worker)
   LogFileError(job.Name, text);
 }
 
-// A complete copy replaces the older one in one step. A failed one goes, so the older copy
-// stays as it was; only where there was none is a partial copy kept (marked by SetTimes).
-TCopyRun::TFileOutcome TCopyRun::PutInPlace(const TFileJob& job, TFileOutcome outcome) {
-  if (job.Temporary.isEmpty()) return outcome;
+// A complete copy replaces the older one in one step, with the device's time. A failed one
+// goes, so the older copy stays as it was; only where there was none is a partial copy kept
+// (marked by SetTimes).
+TCopyRun::TFileOutcome TCopyRun::PutInPlace(const TFileJob& job, TStagedFile& staged, TFileOutcome outcome) {
+  if (!staged.IsOpen()) return outcome;
   const bool keep = outcome == foCopied || outcome == foDataComplete || (outcome == foPartial && !job.Exists);
   if (!keep) {
-    platform::RemoveFile(job.Temporary);
+    staged.Discard();
     return outcome;
   }
-  const std::uint32_t error = platform::ReplaceFile(job.Temporary, job.Target);
-  if (error == 0) return outcome;
-  LogFileError(job.Name, SystemErrorLine(error));
-  platform::RemoveFile(job.Temporary);
-  return foFailed;
+  if (outcome != foPartial && job.Time.isValid()) staged.SetWriteTime(sl::LocalDateTimeToFileTime(job.Time));
+  std::uint32_t timeError = 0;
+  const std::uint32_t error = staged.PutInPlace(timeError);
+  if (error != 0) {
+    LogFileError(job.Name, SystemErrorLine(error));
+    return foFailed;
+  }
+  if (timeError == 0 || outcome != foCopied) return outcome;
+  // The data is complete; only the time stamp is missing.
+  LogFileError(job.Name, SystemErrorLine(timeError));
+  return foDataComplete;
 }
 
-// The device's time on a complete copy; the earliest time on a partial one, so that the next
-// run replaces it.
+// The earliest time on a partial copy, so that the next run replaces it.
 void TCopyRun::SetTimes(const TFileJob& job, TFileOutcome outcome) {
-  if (outcome == foCopied || outcome == foDataComplete) {
-    sl::SetFileWriteTime(job.Target, job.Time);
-  } else if (outcome == foPartial && !job.Exists && sl::FileExistsLong(job.Target, false)) {
+  if (outcome == foPartial && !job.Exists && sl::FileExistsLong(job.Target, false)) {
     m_log.Add(llFile, sl::SafeFormat(Tr("Incomplete file: %s"), {job.Target}));
     sl::SetFileWriteTime(job.Target, kIncompleteFileTime);
   }

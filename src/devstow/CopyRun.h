@@ -22,6 +22,7 @@ struct TFileData;
 namespace devstow {
 
 class TDeviceSession;
+class TStagedFile;
 
 struct TCopyRunResult {
   int Copied = 0;
@@ -74,8 +75,7 @@ private:
     QString SafeName;  // as the destination may name it
     QDateTime Time;    // UTC
     qint64 Size = 0;
-    QString Target;     // with ".gz" or ".zip" when compressed
-    QString Temporary;  // where the worker writes, in the target's folder
+    QString Target;  // with ".gz" or ".zip" when compressed
     TCopyOptions Options;
     bool Exists = false;  // an older copy is there
   };
@@ -87,18 +87,18 @@ private:
   static constexpr qint64 kIdleIntervalMs = 15;
 
   void CountFolder(sl::TPortableDeviceObject* folder, const QDate& today, TCopyRunTotals& totals) const;
-  TChoice Choose(sl::TPortableDeviceObject* file, const QDate& today, QString* filterError) const;
+  TChoice Choose(sl::TPortableDeviceObject* file, const QDate& today, QString* filterError, QDateTime& utcTime) const;
   bool DestinationAllowed(const QString& destination);
   void CopyFolder(sl::TPortableDeviceObject* folder, const QString& destination, TCopyRunResult& result);
   void CopyFile(sl::TPortableDeviceObject* file, const QString& folder, const QDate& today, TCopyRunResult& result);
-  TFileJob NameTarget(sl::TPortableDeviceObject* file, const QString& folder) const;
+  TFileJob NameTarget(sl::TPortableDeviceObject* file, const QString& folder, const QDateTime& utcTime) const;
   bool OverwriteAllows(const TFileJob& job) const;
   bool OpenSource(const TFileJob& job, sl::TFileData& data, TCopyRunResult& result);
-  bool CreateTemporary(TFileJob& job, const sl::TFileData& data);
-  TFileOutcome RunWorker(const TFileJob& job, const sl::TFileData& data);
+  bool Stage(const TFileJob& job, const sl::TFileData& data, TStagedFile& staged);
+  TFileOutcome RunWorker(const TFileJob& job, const sl::TFileData& data, const TStagedFile& staged);
   static TFileOutcome OutcomeOfError(int errorCode);
   void LogWorkerError(const TFileJob& job, const TWinCopyThread& worker);
-  TFileOutcome PutInPlace(const TFileJob& job, TFileOutcome outcome);
+  TFileOutcome PutInPlace(const TFileJob& job, TStagedFile& staged, TFileOutcome outcome);
   void SetTimes(const TFileJob& job, TFileOutcome outcome);
   void Failed(const TFileJob& job, qint64 bytes, TCopyRunResult& result);
   // Destination path of an object: its safe display names from the storage down.

@@ -39,7 +39,6 @@ TCopyThread::TCopyThread(const QString& sourceName, const QString& destName, TCo
       m_sourceNameXL(sl::LongPathName(sourceName)),
       m_destName(destName),
       m_destNameXL(sl::LongPathName(destName)),
-      m_tmpDir(QDir::tempPath()),
       m_priority(priority) {
   m_compress = options.Contains(coCompress);
   m_zipCompress = options.Contains(coZipCompress);
@@ -52,7 +51,27 @@ TCopyThread::TCopyThread(const QString& sourceName, const QString& destName, TCo
   m_errFlag = m_zipCompress ? kErrorFlagZip : m_compress ? kErrorFlagCompress : kErrorFlagCopy;
 }
 
-TCopyThread::~TCopyThread() { StopAndWait(); }
+TCopyThread::~TCopyThread() {
+  StopAndWait();
+  if (m_destHandle >= 0) platform::CloseFile(m_destHandle);
+}
+
+void TCopyThread::SetDestinationHandle(int handle) {
+  if (m_destHandle >= 0) platform::CloseFile(m_destHandle);
+  m_destHandle = handle;
+}
+
+bool TCopyThread::AdoptDestination() {
+  if (m_destHandle < 0) return false;
+  m_dest = std::make_unique<TWriteFileStream>(m_destHandle, m_destName);
+  m_destHandle = -1;
+  return true;
+}
+
+char* TCopyThread::Buffer() {
+  if (m_buffer.size() < m_bufSize) m_buffer.resize(m_bufSize);
+  return m_buffer.data();
+}
 
 void TCopyThread::StopAndWait() {
   if (!isRunning()) return;
@@ -182,7 +201,8 @@ bool TCopyThread::CopyData() {
       remaining -= copied;
       continue;
     }
-    const std::int64_t got = ReadSource(m_buffer.data(), std::min<std::int64_t>(m_bufSize, remaining));
+    char* buffer = Buffer();
+    const std::int64_t got = ReadSource(buffer, std::min<std::int64_t>(m_bufSize, remaining));
     if (got < 0) {
       ok = false;
       break;
@@ -194,8 +214,8 @@ bool TCopyThread::CopyData() {
     }
     m_uTotal += got;
     Progress(acCopy, m_uTotal);
-    m_crc = std::uint32_t(crc32_z(m_crc, reinterpret_cast<const Bytef*>(m_buffer.data()), size_t(got)));
-    if (!WriteDestination(m_buffer.data(), got, ceWrite, true)) {
+    m_crc = std::uint32_t(crc32_z(m_crc, reinterpret_cast<const Bytef*>(buffer), size_t(got)));
+    if (!WriteDestination(buffer, got, ceWrite, true)) {
       ok = false;
       break;
     }
@@ -214,14 +234,17 @@ TWinCopyThread::TWinCopyThread(const sl::TFileData& ASource, const QString& ADes
       m_source(ASource.StreamData.FileStream) {
   if (ASource.StreamData.BufferSize > 0) m_bufSize = ASource.StreamData.BufferSize;
   m_copyAttr = false;  // a stream has no attributes of its own to copy
-  m_buffer.resize(m_bufSize);
   m_fName = ASource.FileName;
-  m_unixTime = std::uint32_t(sl::FileTimeToUnixTime(ASource.TimeStamps.LastWriteTime));
-  m_dosDateTime = sl::FileTimeToMsdosDateTime(ASource.TimeStamps.LastWriteTime);
-  // Years outside 1980..2107 have no MS-DOS form; the earliest date keeps the entry readable.
-  if (m_dosDateTime == sl::kInvalidMsdosDateTime) m_dosDateTime = (1u << 5 | 1u) << 16;
   m_fileAttr = ASource.FileAttr;
   if (!ASuspend) Start();
+}
+
+// The times stored inside a gzip or zip file (local time conversions, so only for those).
+void TWinCopyThread::SetArchiveTimes() {
+  m_unixTime = std::uint32_t(sl::FileTimeToUnixTime(m_sourceFileData.TimeStamps.LastWriteTime));
+  m_dosDateTime = sl::FileTimeToMsdosDateTime(m_sourceFileData.TimeStamps.LastWriteTime);
+  // Years outside 1980..2107 have no MS-DOS form; the earliest date keeps the entry readable.
+  if (m_dosDateTime == sl::kInvalidMsdosDateTime) m_dosDateTime = (1u << 5 | 1u) << 16;
 }
 
 void TWinCopyThread::Execute() {
@@ -229,6 +252,7 @@ void TWinCopyThread::Execute() {
     Fail(ceReadSource, platform::kErrorInvalidHandle);
     return;
   }
+  if (m_zipCompress || m_compress) SetArchiveTimes();
   if (m_zipCompress) {
     if (OpenStreams()) WriteZip();
     FinishFile();
@@ -242,6 +266,7 @@ void TWinCopyThread::Execute() {
 
 bool TWinCopyThread::OpenStreams() {
   m_srcSize = m_sourceFileData.FileSize;
+  if (AdoptDestination()) return true;
   if (m_overwrite && sl::FileExistsLong(m_destName, true)) {
     // A read-only copy from an earlier run must not block the new one.
     const std::uint32_t rc = platform::ApplyFileAttributes(m_destName, platform::kFileAttributeArchive);

@@ -5,6 +5,7 @@
 #include "devstow/ArchiveLayout.h"
 #include "devstow/WriteFileStream.h"
 
+#include <QDir>
 #include <QThread>
 
 #include <atomic>
@@ -130,7 +131,8 @@ public:
   bool Overwrite() const { return m_overwrite; }
   void SetOverwrite(bool value) { m_overwrite = value; }
   bool NoWriteCache() const { return m_writeMode & kWriteModeWriteThrough; }
-  const QString& TempDir() const { return m_tmpDir; }
+  // The system's temporary folder unless set (looked up when asked: it resolves links).
+  QString TempDir() const { return m_tmpDir.isEmpty() ? QDir::tempPath() : m_tmpDir; }
   void SetTempDir(const QString& folder) { m_tmpDir = folder; }
   // Runs on the thread that owns this object (by a blocking queued call), which must
   // therefore keep processing events while the copy runs.
@@ -138,6 +140,9 @@ public:
 
   const QString& SourceName() const { return m_sourceName; }
   const QString& DestName() const { return m_destName; }
+  // Writes into this open, empty file instead of creating the destination by its name;
+  // the worker closes it. The destination name then only names the file in messages.
+  void SetDestinationHandle(int handle);
 
 protected:
   TCopyThread(const QString& sourceName, const QString& destName, TCopyOptions options, QThread::Priority priority);
@@ -167,6 +172,11 @@ protected:
   bool WriteDestination(const char* data, std::int64_t count, int exceptionCode, bool diskFullIs263);
   // Copies the announced size unchanged (plain copy and stored zip entries).
   bool CopyData();
+  // The transfer buffer of m_bufSize bytes, made on first use: a copy inside the kernel
+  // needs none.
+  char* Buffer();
+  // The destination handed over by SetDestinationHandle, as a stream; false without one.
+  bool AdoptDestination();
 
   QString m_sourceName, m_sourceNameXL;
   QString m_destName, m_destNameXL;
@@ -174,6 +184,7 @@ protected:
   std::int64_t m_srcSize = 0;
   std::uint32_t m_bufSize = kDefaultBufferSize;
   std::vector<char> m_buffer;
+  int m_destHandle = -1;
   std::int64_t m_uTotal = 0;
   std::int64_t m_cTotal = 0;
   std::uint32_t m_crc = 0;
@@ -255,6 +266,8 @@ protected:
   int SourceHandle() const override { return m_source ? m_source->FileHandle() : -1; }
 
 private:
+  void SetArchiveTimes();
+
   sl::TFileData m_sourceFileData;
   sl::TContentStreamPtr m_source;  // iSource
 };

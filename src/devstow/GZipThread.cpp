@@ -37,7 +37,8 @@ bool TGZipThread::DeflateSerial() {
       break;
     }
     // Read to the end of the data: a short block from a device is not its end.
-    const std::int64_t got = ReadSource(m_buffer.data(), m_bufSize);
+    char* buffer = Buffer();
+    const std::int64_t got = ReadSource(buffer, m_bufSize);
     if (got < 0) {
       ok = false;
       break;
@@ -45,10 +46,10 @@ bool TGZipThread::DeflateSerial() {
     if (got > 0) {
       m_uTotal += got;
       Progress(acCompress, m_uTotal);
-      m_crc = std::uint32_t(crc32_z(m_crc, reinterpret_cast<const Bytef*>(m_buffer.data()), size_t(got)));
+      m_crc = std::uint32_t(crc32_z(m_crc, reinterpret_cast<const Bytef*>(buffer), size_t(got)));
     }
     const int flush = got == 0 ? Z_FINISH : Z_NO_FLUSH;
-    stream.next_in = reinterpret_cast<Bytef*>(m_buffer.data());
+    stream.next_in = reinterpret_cast<Bytef*>(buffer);
     stream.avail_in = uInt(got);
     do {
       stream.next_out = reinterpret_cast<Bytef*>(out.data());

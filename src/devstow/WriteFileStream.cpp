@@ -28,6 +28,8 @@ TWriteFileStream::TWriteFileStream(const QString& AFileName, bool Overwrite, std
   if (WriteMode & kWriteModeSequential) platform::AdviseSequential(m_handle);
 }
 
+TWriteFileStream::TWriteFileStream(int handle, const QString& AFileName) : m_fileName(AFileName), m_handle(handle) {}
+
 TWriteFileStream::~TWriteFileStream() {
   if (m_handle >= 0) platform::CloseFile(m_handle);
 }

@@ -23,6 +23,8 @@ public:
   // it exists. ShareMode 0 asks for no sharing; POSIX knows no mandatory sharing, so it only
   // documents the intent. Raises EWriteFileStreamError.
   TWriteFileStream(const QString& AFileName, bool Overwrite, std::uint32_t WriteMode = 0, std::uint32_t ShareMode = 0);
+  // Takes over a file already open for writing; AFileName names it in messages.
+  TWriteFileStream(int handle, const QString& AFileName);
   ~TWriteFileStream();
   TWriteFileStream(const TWriteFileStream&) = delete;
   TWriteFileStream& operator=(const TWriteFileStream&) = delete;

@@ -103,5 +103,24 @@ std::uint32_t TruncateFile(int handle, std::int64_t size);
 // (nothing was copied then).
 std::uint32_t CopyFileRange(int source, int destination, std::int64_t count, std::int64_t& copied);
 std::uint32_t CloseFile(int handle);
+// A second handle of the same open file (same position); each is closed on its own.
+FileHandleResult DuplicateHandle(int handle);
+// Sets the access and write time of an open file (nullptr leaves a time alone).
+std::uint32_t SetHandleTimes(int handle, const std::uint64_t* lastAccessTime, const std::uint64_t* lastWriteTime);
+
+// Files without a name: created in folder for reading and writing, visible to nobody until
+// LinkUnnamedFile gives them a name, and gone without a trace when closed before. Not every
+// file system has them (kErrorNotSupported then).
+FileHandleResult CreateUnnamedFile(const QString& folder, std::uint32_t mode);
+// Gives an unnamed file the name path; kErrorFileExists when the name is taken.
+std::uint32_t LinkUnnamedFile(int handle, const QString& path);
+
+// A handle of a folder, to open files below it (OpenFileBeneath); closed with CloseFile.
+FileHandleResult OpenFolderHandle(const QByteArray& nativePath);
+// Opens a file for reading by its path relative to an open folder, where neither "..", nor
+// a link, nor an absolute link may lead out of the folder. refused is true when the path
+// could only be opened by leaving the folder, or the system cannot resolve paths that way;
+// the caller then decides by the resolved path.
+FileHandleResult OpenFileBeneath(int folderHandle, const QByteArray& relativePath, bool& refused);
 
 }  // namespace platform

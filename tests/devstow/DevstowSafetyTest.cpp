@@ -155,6 +155,20 @@ TEST_F(FolderDeviceSafety, LinksLeavingTheDeviceAreSkipped) {
                          "    - Skipped: sneaky.txt (symbolic link leading out of the device folder)"}));
 }
 
+// An absolute link is followed where it stays inside the device, and skipped where it leads
+// out, even when its path only passes through the device.
+TEST_F(FolderDeviceSafety, AbsoluteLinksAreJudgedByWhereTheyLead) {
+  const QString secret = sltest::WriteFile("elsewhere/secret.txt", "secret");
+  ASSERT_TRUE(QFile::link(dcim + "/b.txt", dcim + "/absolute.txt"));
+  ASSERT_TRUE(QFile::link(dcim + "/../../../../elsewhere/secret.txt", dcim + "/through.txt"));
+  Open();
+  const TCopyRunResult result = core->Copy().Run(true);
+  EXPECT_EQ(result.Copied, 3);
+  EXPECT_EQ(result.Skipped, 1);
+  EXPECT_EQ(Entries(dest + "/Karte/DCIM"), (QStringList{"a.txt", "absolute.txt", "b.txt"}));
+  EXPECT_EQ(sltest::ReadFile(dest + "/Karte/DCIM/absolute.txt"), "beta");
+}
+
 // An owner-only source gives an owner-only copy, plain or compressed; others get the mode a
 // new file gets.
 TEST_F(FolderDeviceSafety, OwnerOnlySourcesStayOwnerOnly) {

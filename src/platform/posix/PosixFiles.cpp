@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -294,6 +296,76 @@ std::uint32_t CloseFile(int handle) {
   // Linux releases the descriptor even when close reports an error; never retry.
   if (::close(handle) != 0 && errno != EINTR) return LastError();
   return kErrorSuccess;
+}
+
+FileHandleResult DuplicateHandle(int handle) {
+  FileHandleResult result;
+  result.handle = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+  if (result.handle < 0) result.error = LastError();
+  return result;
+}
+
+std::uint32_t SetHandleTimes(int handle, const std::uint64_t* lastAccessTime, const std::uint64_t* lastWriteTime) {
+  timespec times[2];
+  times[0] = lastAccessTime ? ToTimespec(*lastAccessTime) : timespec{0, UTIME_OMIT};
+  times[1] = lastWriteTime ? ToTimespec(*lastWriteTime) : timespec{0, UTIME_OMIT};
+  if (::futimens(handle, times) != 0) return LastError();
+  return kErrorSuccess;
+}
+
+namespace {
+
+// Naming an unnamed file goes through its entry in /proc; without /proc the file could be
+// written but never named.
+bool ProcFdAvailable() {
+  static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+  return available;
+}
+
+}  // namespace
+
+FileHandleResult CreateUnnamedFile(const QString& folder, std::uint32_t mode) {
+  FileHandleResult result;
+  if (!ProcFdAvailable()) {
+    result.error = kErrorNotSupported;
+    return result;
+  }
+  do result.handle = ::open(Native(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(mode));
+  while (result.handle < 0 && errno == EINTR);
+  if (result.handle >= 0) return result;
+  // Kernels and file systems without unnamed files answer with one of these.
+  result.error = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? kErrorNotSupported : LastError();
+  return result;
+}
+
+std::uint32_t LinkUnnamedFile(int handle, const QString& path) {
+  const QByteArray self = "/proc/self/fd/" + QByteArray::number(handle);
+  if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, Native(path).constData(), AT_SYMLINK_FOLLOW) == 0)
+    return kErrorSuccess;
+  return LastError();
+}
+
+FileHandleResult OpenFolderHandle(const QByteArray& nativePath) {
+  FileHandleResult result;
+  do result.handle = ::open(nativePath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  while (result.handle < 0 && errno == EINTR);
+  if (result.handle < 0) result.error = LastError();
+  return result;
+}
+
+FileHandleResult OpenFileBeneath(int folderHandle, const QByteArray& relativePath, bool& refused) {
+  refused = false;
+  open_how how{};
+  how.flags = O_RDONLY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  FileHandleResult result;
+  do result.handle = int(::syscall(SYS_openat2, folderHandle, relativePath.constData(), &how, sizeof how));
+  while (result.handle < 0 && errno == EINTR);
+  if (result.handle >= 0) return result;
+  // EXDEV: the path leaves the folder (or is an absolute link that may lead back into it).
+  refused = errno == EXDEV || errno == ELOOP || errno == ENOSYS || errno == EPERM || errno == EAGAIN;
+  result.error = LastError();
+  return result;
 }
 
 }  // namespace platform
