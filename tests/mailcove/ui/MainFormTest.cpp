@@ -118,11 +118,45 @@ TEST_F(MailcoveWindow, CancellingTheProfileSelectionClosesTheWindow) {
     ASSERT_NE(select, nullptr);
     EXPECT_EQ(select->windowTitle(), "Multiple profiles found");
     EXPECT_EQ(select->lbProfiles->count(), 2);
+    EXPECT_TRUE(select->gbInstallation->isHidden());  // a single installation
     dialog->reject();
   });
   Open({"Gone"});
   EXPECT_EQ(driver.Handled(), 1);
   EXPECT_FALSE(shown);
+}
+
+TEST_F(MailcoveWindow, ProfileSelectionOffersTheInstallationsAndKeepsTheOneChosen) {
+  MakeFlatpakProfile();
+  TMainForm& window = Open();
+  ASSERT_TRUE(shown);
+  sltest::ModalDriver driver([](QDialog* dialog) {
+    auto* select = qobject_cast<TSelectProfileDialog*>(dialog);
+    ASSERT_NE(select, nullptr);
+    ASSERT_TRUE(select->gbInstallation->isVisible());
+    ASSERT_EQ(select->rbInstallations.size(), 2);
+    EXPECT_EQ(select->rbInstallations[0]->text(), "Native: ~/.thunderbird");
+    EXPECT_EQ(select->rbInstallations[1]->text(), "Flatpak: ~/.var/app/org.mozilla.Thunderbird/.thunderbird");
+    EXPECT_TRUE(select->rbInstallations[0]->isChecked());
+    EXPECT_EQ(select->Chosen(), "Work");
+    select->rbInstallations[1]->click();
+    ASSERT_EQ(select->lbProfiles->count(), 1);
+    EXPECT_EQ(select->Chosen(), "Flat");
+    select->accept();
+  });
+  window.btProfile->click();
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(window.Core().State().TbApp, FlatpakDir() + "/");
+  EXPECT_EQ(window.Core().State().MailDir, FlatpakDir() + "/xy.flat");
+  EXPECT_TRUE(window.edMailDir->text().endsWith("xy.flat")) << window.edMailDir->text().toStdString();
+  window.close();
+  EXPECT_EQ(ReadMailcoveSettings(SettingsFile()).ThunderbirdDir, FlatpakDir() + "/");
+
+  // The next start works on the installation chosen, with its profile.
+  form = std::make_unique<TMainForm>(QStringList(), &messages, nullptr, &links);
+  ASSERT_TRUE(form->FormShow());
+  EXPECT_EQ(form->Core().State().MailProfile, "Flat");
+  EXPECT_EQ(form->Core().State().MailDir, FlatpakDir() + "/xy.flat");
 }
 
 TEST_F(MailcoveWindow, PlaceholderGoesToTheRememberedCaretButVolumeNeedsALabel) {
