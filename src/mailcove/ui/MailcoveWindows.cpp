@@ -58,12 +58,21 @@ bool TSchedulerLinkDialogs::DesktopIcon(const QString& caption, const QString& t
   return dialog.Execute(caption, task, QString(), name, description, options, runAs, autoTask);
 }
 
-int TSchedulerLinkDialogs::Wizard(const QString& path, const QString& task, const QString& arguments, bool retry) {
-  if (!m_wizard || !retry) {
+sl::TTaskScheduleDialog& TSchedulerLinkDialogs::Dialog(bool fresh) {
+  if (!m_wizard || fresh) {
     m_wizard = std::make_unique<sl::TTaskScheduleDialog>(m_parent);
     m_wizard->InitTaskScheduler(m_scheduler.get());
   }
-  return m_wizard->Execute(-1, sl::paMailcove, path, task, arguments, retry);
+  return *m_wizard;
+}
+
+int TSchedulerLinkDialogs::ExistingTask(const QString& title, const QString& profile) {
+  return Dialog(true).OfferUserTask(sl::paMailcove, profile, title);
+}
+
+int TSchedulerLinkDialogs::Wizard(int index, const QString& path, const QString& task, const QString& arguments,
+                                  bool retry) {
+  return Dialog(!retry).Execute(index, sl::paMailcove, path, task, arguments, retry);
 }
 
 TSelectProfileDialog::TSelectProfileDialog(QWidget* parent) : QDialog(parent) {

@@ -40,10 +40,13 @@ public:
   ~TSchedulerLinkDialogs() override;
   bool DesktopIcon(const QString& caption, const QString& task, QString& name, QString& description,
                    QString& options) override;
-  int Wizard(const QString& path, const QString& task, const QString& arguments, bool retry) override;
+  int ExistingTask(const QString& title, const QString& profile) override;
+  int Wizard(int index, const QString& path, const QString& task, const QString& arguments, bool retry) override;
   QString Unavailable() override;
 
 private:
+  sl::TTaskScheduleDialog& Dialog(bool fresh);
+
   QWidget* m_parent;
   std::unique_ptr<sl::TWinTaskScheduler> m_scheduler;
   int m_status = 0;

@@ -559,10 +559,14 @@ void TMainForm::ScheduledTaskClick() {
     return;
   }
   if (!ReadyForTask()) return;
+  const TMailcoveState& state = m_core->State();
+  const int index =
+      m_links->ExistingTask(Tr("Scheduled task for mail profile: ") + state.MailProfile, state.MailProfile);
+  if (index < 0) return;
   int result = 0;
   bool retry = false;
   do {
-    result = m_links->Wizard(m_core->State().JobDir, m_core->State().MailProfile, m_core->TaskArguments(), retry);
+    result = m_links->Wizard(index > 0 ? index : -1, state.JobDir, state.MailProfile, m_core->TaskArguments(), retry);
     retry = true;
   } while (result == kWizardRetry);
 }

@@ -11,7 +11,12 @@
 #include "mailcove/MailcoveConfig.h"
 #include "mailcove/ui/MailcoveWindows.h"
 #include "mailcove/ui/ShowFilesDialog.h"
+#include "scheduler/WinTask.h"
+#include "scheduler/WinTaskAction.h"
+#include "scheduler/ui/TaskSchedDlg.h"
 #include "support/DesktopExec.h"
+#include "support/FakeSystemInfo.h"
+#include "support/FakeTaskActivation.h"
 #include "support/ModalDriver.h"
 
 #include <QCheckBox>
@@ -214,7 +219,11 @@ TEST_F(MailcoveWindow, ScheduledTaskAsksTheWizardAgainWhileTheAccountIsRefused) 
   window.rbStatus[stQuiet]->click();
   links.results = {4, 1};
   window.bbTask->click();
+  ASSERT_EQ(links.existing.size(), 1);
+  EXPECT_EQ(links.existing[0], QStringList({"Scheduled task for mail profile: Work", "Work"}));
   ASSERT_EQ(links.wizards.size(), 2);
+  EXPECT_EQ(links.wizards[0].index, -1);
+  EXPECT_EQ(links.wizards[1].index, -1);
   EXPECT_EQ(links.wizards[0].task, "Work");
   EXPECT_EQ(links.wizards[0].arguments, "Work /prompt:quiet /status:normal");
   EXPECT_FALSE(links.wizards[0].retry);
@@ -225,6 +234,74 @@ TEST_F(MailcoveWindow, ScheduledTaskAsksTheWizardAgainWhileTheAccountIsRefused) 
   window.bbTask->click();
   EXPECT_EQ(links.wizards.size(), 2);
   EXPECT_EQ(messages.Texts().last(), "no service");
+}
+
+// The task of the profile on the task service, made by the real wizard, then found again
+// and run, left alone, edited and removed.
+TEST_F(MailcoveWindow, ScheduledTaskOfTheProfileIsFoundAgainAndRunEditedOrRemoved) {
+  sltest::FakeSystemInfo system;
+  system.executablePath = "/opt/sl/mailcove";
+  system.computerName = "host";
+  sltest::FakeTaskActivation activation;
+  std::unique_ptr<sl::TWinTaskScheduler> scheduler;
+  ASSERT_EQ(sl::ConnectTaskScheduler(scheduler), 0);
+  const auto tasks = [&scheduler] {
+    scheduler->Refresh();
+    QStringList names;
+    for (int i = 0; i < scheduler->TaskFolder()->TaskCount(); ++i)
+      names.append(scheduler->TaskFolder()->GetTask(i)->TaskName());
+    return names;
+  };
+  schedulerWindows = true;
+  TMainForm& window = Open();
+  ASSERT_TRUE(shown);
+  window.rbStatus[stError]->click();
+  window.spWait->setValue(7);
+
+  // None yet: the wizard makes a new one, saved on its last page.
+  {
+    sltest::ModalDriver driver([](QDialog* dialog) {
+      auto* wizard = qobject_cast<sl::TTaskScheduleDialog*>(dialog);
+      ASSERT_NE(wizard, nullptr);
+      EXPECT_EQ(wizard->laTrigger->text(), "New schedule");
+      wizard->NextClick();
+      wizard->NextClick();
+    });
+    window.bbTask->click();
+    EXPECT_EQ(driver.Handled(), 1);
+  }
+  ASSERT_EQ(tasks(), QStringList{"Mailcove-Work"});
+  const sl::TWinTask& saved = scheduler->TaskFolder()->GetTask(0)->Definition();
+  EXPECT_EQ(saved.UserData(), "Mailcove-Work");
+  EXPECT_EQ(saved.GetAction(0)->ApplicationPath(), "/opt/sl/mailcove");
+  EXPECT_EQ(saved.GetAction(0)->Arguments(), "Work /prompt:error /wait:7 /status:normal");
+  EXPECT_TRUE(QFileInfo::exists(TaskFile()));
+  EXPECT_EQ(messages.Texts(), QStringList());
+
+  // Found again: Run starts it, Cancel leaves it, Edit opens it in the wizard, Remove deletes it.
+  messages.choices = {0, -1, 1, 2};
+  window.bbTask->click();
+  ASSERT_EQ(messages.Texts().size(), 1);
+  EXPECT_TRUE(messages.Texts()[0].startsWith("Status: ")) << messages.Texts()[0].toStdString();
+  EXPECT_TRUE(activation.calls.contains("start stowline-task-Mailcove\\x2dWork.service"))
+      << activation.calls.join('|').toStdString();
+  window.bbTask->click();
+  EXPECT_EQ(tasks(), QStringList{"Mailcove-Work"});
+  {
+    sltest::ModalDriver driver([](QDialog* dialog) {
+      auto* wizard = qobject_cast<sl::TTaskScheduleDialog*>(dialog);
+      ASSERT_NE(wizard, nullptr);
+      EXPECT_EQ(wizard->laTrigger->text(), "1st Schedule");
+      wizard->reject();
+    });
+    window.bbTask->click();
+    EXPECT_EQ(driver.Handled(), 1);
+  }
+  EXPECT_EQ(tasks(), QStringList{"Mailcove-Work"});
+  window.bbTask->click();
+  EXPECT_EQ(tasks(), QStringList());
+  EXPECT_EQ(messages.Texts().size(), 4);  // the four choices, nothing else
+  form.reset();
 }
 
 TEST_F(MailcoveWindow, DesktopLauncherStartsMailcoveForTheProfileWithForce) {
