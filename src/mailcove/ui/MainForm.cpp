@@ -146,13 +146,18 @@ QWidget* TMainForm::BuildProfilePanel() {
   btDestDir = ToolButton(box, QStyle::SP_DirOpenIcon, Tr("Select backup directory"));
   btVolume = ToolButton(box, QStyle::SP_DriveHDIcon, Tr("Use volume name instead of drive letter"));
   btPlaceholder = ToolButton(box, QStyle::SP_FileDialogListView, Tr("Insert placeholder"));
-  grid->addWidget(new QLabel(Tr("Mail profile"), box), 0, 0);
+  const auto labelled = [box](const QString& text, QWidget* field) {
+    auto* label = new QLabel(text, box);
+    label->setBuddy(field);
+    return label;
+  };
+  grid->addWidget(labelled(Tr("Mail profile"), edProfile), 0, 0);
   grid->addWidget(edProfile, 0, 1);
   grid->addWidget(btProfile, 0, 2);
-  grid->addWidget(new QLabel(Tr("Mail directory"), box), 1, 0);
+  grid->addWidget(labelled(Tr("Mail directory"), edMailDir), 1, 0);
   grid->addWidget(edMailDir, 1, 1);
   grid->addWidget(btShowFiles, 1, 2);
-  grid->addWidget(new QLabel(Tr("Backup directory"), box), 2, 0);
+  grid->addWidget(labelled(Tr("Backup directory"), cbDestDir), 2, 0);
   grid->addWidget(cbDestDir, 2, 1);
   auto* row = new QHBoxLayout;
   row->addWidget(btDestDir);
@@ -629,7 +634,13 @@ QString TMainForm::HintOf(const QWidget* control) const {
   for (const QWidget* widget = control; widget; widget = widget->parentWidget())
     if (widget == rgStatus) return rgStatus->title();
   if (!control) return QString();
+  // The text field inside an editable list or a number field stands for its owner.
+  if (qobject_cast<const QLineEdit*>(control) && (qobject_cast<const QComboBox*>(control->parentWidget()) ||
+                                                  qobject_cast<const QAbstractSpinBox*>(control->parentWidget())))
+    control = control->parentWidget();
   if (!control->toolTip().isEmpty()) return control->toolTip();
+  for (const QLabel* label : findChildren<QLabel*>())
+    if (label->buddy() == control) return label->text().remove(u'&');
   if (const auto* box = qobject_cast<const QCheckBox*>(control)) return box->text().remove(u'&');
   return QString();
 }

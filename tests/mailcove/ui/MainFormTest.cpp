@@ -7,6 +7,9 @@
 #include "common/ui/ShellDirDialog.h"
 #include "mailcove/MailProfiles.h"
 #include "common/ui/PasswordDialogs.h"
+#include "common/ui/ShowTextDialog.h"
+#include "mail/ui/BuMailDlg.h"
+#include "common/ui/HistoryCombo.h"
 #include "engine/TaskFiles.h"
 #include "mailcove/MailcoveConfig.h"
 #include "mailcove/ui/MailcoveWindows.h"
@@ -25,12 +28,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 using namespace mailcove;
@@ -333,6 +338,144 @@ TEST_F(MailcoveWindow, DesktopLauncherStartsMailcoveForTheProfileWithForce) {
   window.bbShortcut->click();
   EXPECT_TRUE(messages.Texts().last().contains("Replace existing desktop shortcut \"Backup tb-Work\"?"));
   EXPECT_EQ(launchers.notified, 1);
+}
+
+TEST_F(MailcoveWindow, ShowLogOpensTheViewerOnTheTasksLogOrSaysItIsMissing) {
+  TMainForm& window = Open();
+  ASSERT_TRUE(window.Core().SaveBackupTask());
+  const QString log = sl::GetTaskLogName(TaskFile());
+  ASSERT_FALSE(log.isEmpty());
+  window.bbLog->click();
+  EXPECT_EQ(messages.Texts(), QStringList{"Log file not found: " + log});
+
+  sltest::WriteFile(log, "Stowline - backup of tb-Work\n  *** Error copying Inbox\nDone\n");
+  sltest::ModalDriver driver([](QDialog* dialog) {
+    auto* viewer = qobject_cast<sl::TShowTextDialog*>(dialog);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->windowTitle().startsWith("mailcove - Show log file")) << viewer->windowTitle().toStdString();
+    EXPECT_TRUE(viewer->Memo()->toPlainText().contains("  *** Error copying Inbox"));
+    EXPECT_FALSE(viewer->Button(sl::TShowTextDialog::btNextError)->isHidden());
+    EXPECT_FALSE(viewer->Button(sl::TShowTextDialog::btNextSection)->isHidden());
+    dialog->reject();
+  });
+  window.bbLog->click();
+  EXPECT_EQ(driver.Handled(), 1);
+  EXPECT_EQ(messages.Texts().size(), 1);
+}
+
+TEST_F(MailcoveWindow, ExclusionListsAreEditedInTheListDialogAndStored) {
+  settings.ExcludedFiles = "a.txt";
+  settings.ExcludedTypes = "*.bak";
+  struct Case {
+    bool types;
+    QString title;
+    bool confirmed;
+    QString files, types_;  // stored afterwards
+  };
+  const Case cases[] = {
+      {false, "Edit list of files to be excluded", true, "a.txt,lock", "*.bak"},
+      {true, "Edit list of file types to be excluded", false, "a.txt,lock", "*.bak"},
+      {true, "Edit list of file types to be excluded", true, "a.txt,lock", "*.bak,*.tmp"},
+  };
+  TMainForm& window = Open();
+  for (const Case& c : cases) {
+    sltest::ModalDriver driver([&c](QDialog* dialog) {
+      auto* list = qobject_cast<sl::TSelectFromListDialog*>(dialog);
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->windowTitle(), c.title);
+      QStringList labels;
+      for (const QLabel* label : list->findChildren<QLabel*>())
+        if (label->isVisible()) labels << label->text();
+      EXPECT_TRUE(labels.contains("Filter expressions:")) << labels.join('|').toStdString();
+      EXPECT_EQ(list->List()->count(), 1);
+      list->AddEntry(c.types ? "*.tmp" : "lock");
+      if (c.confirmed)
+        list->done(sl::mrOk);
+      else
+        list->reject();
+    });
+    (c.types ? window.btExclTypes : window.btExclFiles)->click();
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(window.Core().Options().ExcludedFiles, c.files) << c.title.toStdString();
+    EXPECT_EQ(window.Core().Options().ExcludedTypes, c.types_) << c.title.toStdString();
+  }
+  window.close();
+  const TMailcoveSettings stored = ReadMailcoveSettings(SettingsFile());
+  EXPECT_EQ(stored.ExcludedFiles, "a.txt,lock");
+  EXPECT_EQ(stored.ExcludedTypes, "*.bak,*.tmp");
+}
+
+TEST_F(MailcoveWindow, F11DescribesTheFocusedControl) {
+  TMainForm& window = Open();
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  struct Case {
+    int page;
+    QWidget* control;
+    QString description;
+  };
+  const Case cases[] = {
+      {0, window.edProfile, "Mail profile"},
+      {0, window.cbDestDir, "Backup directory"},
+      {0, window.btProfile, "Select Thunderbird profile"},
+      {0, window.cbCalendar, "Include calendar data"},
+      {1, window.rbStatus[stWait], "Status window"},
+      {1, window.spWait, "Status window"},
+      {1, window.cbLog, "Log file"},
+  };
+  for (const Case& c : cases) {
+    window.pcOptions->setCurrentIndex(c.page);
+    window.rbStatus[stDelay]->setChecked(true);
+    c.control->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), c.control) << c.description.toStdString();
+    messages.shown.clear();
+    QTest::keyClick(c.control, Qt::Key_F11);
+    ASSERT_EQ(messages.shown.size(), 1) << c.description.toStdString();
+    EXPECT_EQ(messages.shown[0].type, sl::mtHint);
+    EXPECT_EQ(messages.shown[0].text, c.description);
+  }
+}
+
+TEST_F(MailcoveWindow, SendMailConfirmedKeepsTheBoxAndStoresTheMailSettings) {
+  sl::TMailBackupOptions stored;
+  stored.DestDir = Home() + "/backup";
+  stored.MailData.SMTP = "smtp.example.test";
+  stored.MailData.Username = "me";
+  stored.MailData.Sender = "me@example.test";
+  stored.MailData.Recipients = "you@example.test";
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(TaskFile()).path()));
+  struct Case {
+    bool never;  // "Never" chosen in the dialog before OK
+    bool checked;
+    sl::TMailMode mode;
+  };
+  for (const Case c : {Case{false, true, sl::mmAlways}, Case{true, false, sl::mmNone}}) {
+    ASSERT_TRUE(sl::WriteMailBackupTask(TaskFile(), false, stored));  // mail settings, no mail yet
+    TMainForm& window = Open();
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(window.cbMail->isChecked());
+    sltest::ModalDriver driver([&c](QDialog* dialog) {
+      auto* mail = qobject_cast<sl::bumaildlg::TMailDialog*>(dialog);
+      ASSERT_NE(mail, nullptr);
+      EXPECT_TRUE(mail->rbAlways->isChecked());
+      EXPECT_EQ(mail->cbServer->Text(), "smtp.example.test");
+      if (c.never) mail->rbNever->setChecked(true);
+      mail->cbSubject->setEditText("Backup of %task%");
+      mail->bbOk->click();
+    });
+    window.cbMail->click();
+    EXPECT_EQ(driver.Handled(), 1);
+    EXPECT_EQ(window.cbMail->isChecked(), c.checked) << c.never;
+    EXPECT_EQ(window.Core().Options().MailMode, c.mode) << c.never;
+    window.bbQuit->click();
+    sl::TMailBackupOptions read;
+    sl::ReadMailBackupTask(TaskFile(), read);
+    EXPECT_EQ(read.MailMode, c.mode) << c.never;
+    EXPECT_EQ(read.MailData.Subject, "Backup of %task%") << c.never;
+    EXPECT_EQ(read.MailData.SMTP, "smtp.example.test");
+  }
 }
 
 // Chooses folder in the directory dialog and confirms it.
