@@ -634,10 +634,6 @@ QString TMainForm::HintOf(const QWidget* control) const {
   for (const QWidget* widget = control; widget; widget = widget->parentWidget())
     if (widget == rgStatus) return rgStatus->title();
   if (!control) return QString();
-  // The text field inside an editable list or a number field stands for its owner.
-  if (qobject_cast<const QLineEdit*>(control) && (qobject_cast<const QComboBox*>(control->parentWidget()) ||
-                                                  qobject_cast<const QAbstractSpinBox*>(control->parentWidget())))
-    control = control->parentWidget();
   if (!control->toolTip().isEmpty()) return control->toolTip();
   for (const QLabel* label : findChildren<QLabel*>())
     if (label->buddy() == control) return label->text().remove(u'&');
