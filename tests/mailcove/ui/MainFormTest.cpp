@@ -235,9 +235,22 @@ TEST_F(MailcoveWindow, ScheduledTaskAsksTheWizardAgainWhileTheAccountIsRefused) 
   EXPECT_TRUE(links.wizards[1].retry);
   EXPECT_TRUE(QFileInfo::exists(TaskFile()));
 
+  // Editing the task found: each retry edits the same task.
+  links.existingAnswer = 2;
+  links.results = {4, 1};
+  window.bbTask->click();
+  ASSERT_EQ(links.wizards.size(), 4);
+  EXPECT_EQ(links.wizards[2].index, 2);
+  EXPECT_EQ(links.wizards[3].index, 2);
+  EXPECT_TRUE(links.wizards[3].retry);
+  // Run, Remove or Cancel: nothing more.
+  links.existingAnswer = -1;
+  window.bbTask->click();
+  EXPECT_EQ(links.wizards.size(), 4);
+
   links.unavailable = "no service";
   window.bbTask->click();
-  EXPECT_EQ(links.wizards.size(), 2);
+  EXPECT_EQ(links.wizards.size(), 4);
   EXPECT_EQ(messages.Texts().last(), "no service");
 }
 
