@@ -105,6 +105,21 @@ bool TMailcoveCore::LoadProfiles() {
   return m_state.ProfFound;
 }
 
+QStringList TMailcoveCore::Installations() const {
+  QStringList folders = ThunderbirdInstallations(platform::knownFolders().Profile());
+  bool listed = false;
+  for (const QString& folder : folders) listed = listed || SamePath(folder, m_state.TbApp);
+  if (!listed && m_state.ProfFound) folders.prepend(m_state.TbApp);
+  return folders;
+}
+
+bool TMailcoveCore::UseThunderbirdDir(const QString& folder) {
+  m_state.TbApp = FindThunderbirdDir(platform::knownFolders().Profile(), folder);
+  m_state.TbProf = m_state.TbApp + QStringLiteral("profiles.ini");
+  m_settings.ThunderbirdDir = m_state.TbApp;
+  return LoadProfiles();
+}
+
 void TMailcoveCore::SelectCurrent(const QString& name) {
   QString stored = name;
   for (int i = 0; i < m_profiles.Count(); ++i)

@@ -84,6 +84,11 @@ public:
 
   // Reads Thunderbird's profiles again; false when there are none.
   bool LoadProfiles();
+  // The Thunderbird folders that hold profiles, in search order, the current one among them.
+  QStringList Installations() const;
+  // Works on another Thunderbird folder from now on, kept in the settings as
+  // "ThunderbirdDir", and reads its profiles; false when it has none.
+  bool UseThunderbirdDir(const QString& folder);
   // Makes name the current profile and reads its backup task.
   void SetProfile(const QString& name);
   // The profile selection: a single profile is announced and taken; otherwise the user

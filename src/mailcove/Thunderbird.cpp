@@ -34,6 +34,13 @@ QString FindThunderbirdDir(const QString& home, const QString& chosen) {
   return installed.isEmpty() ? ThunderbirdFolderCandidates(home).first() : installed.first();
 }
 
+TThunderbirdKind ThunderbirdKindOf(const QString& folder) {
+  const QString path = QDir::cleanPath(folder) + u'/';
+  if (path.contains(QStringLiteral("/.var/app/"))) return tkFlatpak;
+  if (path.contains(QStringLiteral("/snap/"))) return tkSnap;
+  return tkNative;
+}
+
 TLockState ProfileLinkLock(const QString& profileDir) {
   QString target;
   if (platform::ReadSymbolicLink(QDir(profileDir).filePath(QStringLiteral("lock")), target) != 0) return lsNone;

@@ -14,6 +14,10 @@ QStringList ThunderbirdInstallations(const QString& home);
 // or the settings) when given, else the first installation, else the native folder.
 QString FindThunderbirdDir(const QString& home, const QString& chosen);
 
+// How a Thunderbird folder was installed, told by where it lies.
+enum TThunderbirdKind { tkNative, tkFlatpak, tkSnap };
+TThunderbirdKind ThunderbirdKindOf(const QString& folder);
+
 // The state of the "lock" link Thunderbird leaves in a profile: "ADDRESS:+PID".
 enum TLockState { lsNone, lsStale, lsLive };
 TLockState ProfileLinkLock(const QString& profileDir);

@@ -75,6 +75,12 @@ inline void MakeNativeTwoProfiles() {
                   {QStringLiteral("Profiles/ab12.default-release"), QStringLiteral("Profiles/cd34.work")}, kInstalls);
 }
 
+// A Flatpak installation beside the native one, with the single profile "Flat".
+inline QString FlatpakDir() { return Home() + QStringLiteral("/.var/app/org.mozilla.Thunderbird/.thunderbird"); }
+inline void MakeFlatpakProfile() {
+  MakeThunderbird(FlatpakDir(), "[Profile0]\nName=Flat\nIsRelative=1\nPath=xy.flat\n", {QStringLiteral("xy.flat")});
+}
+
 // The engine the programs find: the stand-in, through the local machine's registry.
 inline QString UseStandInEngine() {
   platform::registry().WriteString(platform::RegistryHive::LocalMachine, QStringLiteral("Software\\Stowline6"),

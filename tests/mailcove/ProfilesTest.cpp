@@ -211,17 +211,19 @@ TEST(ThunderbirdFolders, NativeFlatpakSnapAndSeveral) {
     QString create;  // an installation added before the check
     QStringList installations;
     QString found;
+    TThunderbirdKind kind;  // of the installation added
   };
   const Step steps[] = {
-      {snap, {snap + "/"}, snap + "/"},
-      {flatpakLower, {flatpakLower + "/", snap + "/"}, flatpakLower + "/"},
-      {flatpak, {flatpak + "/", flatpakLower + "/", snap + "/"}, flatpak + "/"},
-      {NativeDir(), {NativeDir() + "/", flatpak + "/", flatpakLower + "/", snap + "/"}, NativeDir() + "/"},
+      {snap, {snap + "/"}, snap + "/", tkSnap},
+      {flatpakLower, {flatpakLower + "/", snap + "/"}, flatpakLower + "/", tkFlatpak},
+      {flatpak, {flatpak + "/", flatpakLower + "/", snap + "/"}, flatpak + "/", tkFlatpak},
+      {NativeDir(), {NativeDir() + "/", flatpak + "/", flatpakLower + "/", snap + "/"}, NativeDir() + "/", tkNative},
   };
   for (const Step& step : steps) {
     MakeThunderbird(step.create, "[Profile0]\nName=p\nPath=Profiles/p\n", {"Profiles/p"});
     EXPECT_EQ(ThunderbirdInstallations(home), step.installations) << step.create.toStdString();
     EXPECT_EQ(FindThunderbirdDir(home, ""), step.found) << step.create.toStdString();
+    EXPECT_EQ(ThunderbirdKindOf(step.create), step.kind) << step.create.toStdString();
   }
   // A folder chosen by option or setting replaces the search, relative to the current folder.
   EXPECT_EQ(FindThunderbirdDir(home, snap + "/"), snap + "/");

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <memory>
 
+class QGroupBox;
 class QListWidget;
 class QListWidgetItem;
 class QRadioButton;
@@ -39,10 +40,13 @@ public:
   ~TSchedulerLinkDialogs() override;
   bool DesktopIcon(const QString& caption, const QString& task, QString& name, QString& description,
                    QString& options) override;
-  int Wizard(const QString& path, const QString& task, const QString& arguments, bool retry) override;
+  int ExistingTask(const QString& title, const QString& profile) override;
+  int Wizard(int index, const QString& path, const QString& task, const QString& arguments, bool retry) override;
   QString Unavailable() override;
 
 private:
+  sl::TTaskScheduleDialog& Dialog(bool fresh);
+
   QWidget* m_parent;
   std::unique_ptr<sl::TWinTaskScheduler> m_scheduler;
   int m_status = 0;
@@ -50,20 +54,35 @@ private:
   std::unique_ptr<sl::TTaskScheduleDialog> m_wizard;  // kept for a retry
 };
 
-// "Multiple profiles found": the profiles by display name; double click accepts.
+// "Multiple profiles found": the profiles by display name; double click accepts. With
+// several Thunderbird installations it offers them too, each by kind and folder, and lists
+// the profiles of the one chosen.
 class TSelectProfileDialog : public QDialog {
   Q_OBJECT
 public:
   explicit TSelectProfileDialog(QWidget* parent = nullptr);
-  // The profile chosen among the core's; a single profile is announced by the core.
+  // The profile chosen among the core's; a single profile of a single installation is
+  // announced by the core. A chosen installation becomes the core's Thunderbird folder.
   static bool Choose(QWidget* parent, TMailcoveCore& core, QString& profile);
   void Fill(const TProfileList& profiles, const QString& current);
+  // Offers the installations (two or more; fewer hide the choice); current is shown first
+  // with profiles as its list.
+  void SetInstallations(const QStringList& folders, const QString& current, const TProfileList& profiles,
+                        const QString& profile);
   QString Chosen() const;
+  // The installation chosen; empty when none was offered.
+  QString ChosenInstallation() const;
 
+  QGroupBox* gbInstallation;
+  QList<QRadioButton*> rbInstallations;
   QListWidget* lbProfiles;
 
 private:
+  void InstallationChosen(int index);
+
   QStringList m_names;
+  QStringList m_installations;
+  TProfileList m_profiles;  // of the installation chosen
 };
 
 }  // namespace mailcove

@@ -146,13 +146,18 @@ QWidget* TMainForm::BuildProfilePanel() {
   btDestDir = ToolButton(box, QStyle::SP_DirOpenIcon, Tr("Select backup directory"));
   btVolume = ToolButton(box, QStyle::SP_DriveHDIcon, Tr("Use volume name instead of drive letter"));
   btPlaceholder = ToolButton(box, QStyle::SP_FileDialogListView, Tr("Insert placeholder"));
-  grid->addWidget(new QLabel(Tr("Mail profile"), box), 0, 0);
+  const auto labelled = [box](const QString& text, QWidget* field) {
+    auto* label = new QLabel(text, box);
+    label->setBuddy(field);
+    return label;
+  };
+  grid->addWidget(labelled(Tr("Mail profile"), edProfile), 0, 0);
   grid->addWidget(edProfile, 0, 1);
   grid->addWidget(btProfile, 0, 2);
-  grid->addWidget(new QLabel(Tr("Mail directory"), box), 1, 0);
+  grid->addWidget(labelled(Tr("Mail directory"), edMailDir), 1, 0);
   grid->addWidget(edMailDir, 1, 1);
   grid->addWidget(btShowFiles, 1, 2);
-  grid->addWidget(new QLabel(Tr("Backup directory"), box), 2, 0);
+  grid->addWidget(labelled(Tr("Backup directory"), cbDestDir), 2, 0);
   grid->addWidget(cbDestDir, 2, 1);
   auto* row = new QHBoxLayout;
   row->addWidget(btDestDir);
@@ -559,10 +564,14 @@ void TMainForm::ScheduledTaskClick() {
     return;
   }
   if (!ReadyForTask()) return;
+  const TMailcoveState& state = m_core->State();
+  const int index =
+      m_links->ExistingTask(Tr("Scheduled task for mail profile: ") + state.MailProfile, state.MailProfile);
+  if (index < 0) return;
   int result = 0;
   bool retry = false;
   do {
-    result = m_links->Wizard(m_core->State().JobDir, m_core->State().MailProfile, m_core->TaskArguments(), retry);
+    result = m_links->Wizard(index > 0 ? index : -1, state.JobDir, state.MailProfile, m_core->TaskArguments(), retry);
     retry = true;
   } while (result == kWizardRetry);
 }
@@ -626,6 +635,8 @@ QString TMainForm::HintOf(const QWidget* control) const {
     if (widget == rgStatus) return rgStatus->title();
   if (!control) return QString();
   if (!control->toolTip().isEmpty()) return control->toolTip();
+  for (const QLabel* label : findChildren<QLabel*>())
+    if (label->buddy() == control) return label->text().remove(u'&');
   if (const auto* box = qobject_cast<const QCheckBox*>(control)) return box->text().remove(u'&');
   return QString();
 }

@@ -34,8 +34,13 @@ public:
   // The desktop-shortcut dialog: name, description and options in and out; false on Cancel.
   virtual bool DesktopIcon(const QString& caption, const QString& task, QString& name, QString& description,
                            QString& options) = 0;
-  // The wizard for a mail backup task; 4 asks again (account refused).
-  virtual int Wizard(const QString& path, const QString& task, const QString& arguments, bool retry) = 0;
+  // The profile's scheduled task, when there is one: the choice titled title offers to run,
+  // edit or remove it. The task's position for editing, 0 when there is none, -1 when
+  // nothing is left to do.
+  virtual int ExistingTask(const QString& title, const QString& profile) = 0;
+  // The wizard for a mail backup task, index -1 for a new one, else the task at that
+  // position; 4 asks again (account refused).
+  virtual int Wizard(int index, const QString& path, const QString& task, const QString& arguments, bool retry) = 0;
   // Connects to the task service; an error text when it is not available.
   virtual QString Unavailable() = 0;
 };

@@ -531,6 +531,20 @@ void TTaskScheduleDialog::DeleteTask(int index) {
   if (!folder.DeleteTask(task->TaskName())) Messages().ErrorMsg(folder.ErrorMessage());
 }
 
+int TTaskScheduleDialog::OfferUserTask(TSlAction action, const QString& userId, const QString& title) {
+  const int index = GetUserTask(action, userId);
+  if (index <= 0) return 0;
+  enum { ocRun, ocEdit, ocRemove };
+  const int choice =
+      Messages().Choice(title, GetStatus(index), {DialogsTr("Run"), DialogsTr("Edit"), DialogsTr("Remove")}, ocEdit);
+  switch (choice) {
+    case ocRun: RunTask(index); return -1;
+    case ocEdit: return index;
+    case ocRemove: DeleteTask(index); return -1;
+    default: return -1;
+  }
+}
+
 int TTaskScheduleDialog::DeleteTrigger(int index, int trgIndex) {
   TWinRegisteredTask* registered = m_scheduler ? m_scheduler->TaskFolder()->GetTask(index - 1) : nullptr;
   if (!registered) return 2;

@@ -50,6 +50,11 @@ public:
   QString GetStatus(int index);
   void RunTask(int index);
   void DeleteTask(int index);
+  // The program's task for userId (GetUserTask), when there is one: a choice titled title
+  // shows its status and offers "Run", "Edit" and "Remove"; running and removing are done
+  // here. The task's position for "Edit", 0 when there is no such task (a new one is to be
+  // made), -1 when nothing is left to do (run, removed, cancelled).
+  int OfferUserTask(TSlAction action, const QString& userId, const QString& title);
 
   // index: -2 new task from the XML file task, -1 new task, 0 choose from the program's
   // tasks, n > 0 the task at position n. Results: 1 saved; 2 cancelled, unavailable or

@@ -1,6 +1,6 @@
 // Pictures of the Mailcove windows for review, in both styles, written as PNG files below
 // the build tree: the main window on each options page, the profile selection, the file
-// list and the restore's choice of target.
+// list, the profile selection with two installations and the restore's choice of target.
 #include "WindowFixture.h"
 #include "support/Screenshots.h"
 
@@ -11,6 +11,7 @@
 #include "support/ModalDriver.h"
 
 #include <QAbstractScrollArea>
+#include <QGroupBox>
 #include <QDir>
 #include <QPixmap>
 #include <QTabWidget>
@@ -66,6 +67,24 @@ TEST_F(MailcoveScreenshots, WindowsInBothStyles) {
   sl::SetDarkStyle(false);
   for (const QString& name : names)
     EXPECT_TRUE(QFileInfo::exists(sltest::ShotFolder() + "/" + name)) << name.toStdString();
+}
+
+TEST_F(MailcoveScreenshots, ProfileSelectionWithTwoInstallations) {
+  MakeFlatpakProfile();
+  TMainForm& window = Open();
+  ASSERT_TRUE(shown);
+  TSelectProfileDialog profiles(&window);
+  const TMailcoveCore& core = window.Core();
+  profiles.SetInstallations(window.Core().Installations(), core.State().TbApp, core.Profiles(), "Work");
+  profiles.show();
+  ASSERT_TRUE(profiles.gbInstallation->isVisible());
+  for (const bool dark : {false, true}) {
+    sl::SetDarkStyle(dark);
+    const QString name = QString("mailcove-profiles-installations-") + (dark ? "dark" : "light") + ".png";
+    Save(&profiles, name);
+    EXPECT_TRUE(QFileInfo::exists(sltest::ShotFolder() + "/" + name)) << name.toStdString();
+  }
+  sl::SetDarkStyle(false);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace mctest {
 class ScriptedLinkDialogs final : public mailcove::TBackupLinkDialogs {
 public:
   struct WizardCall {
+    int index;
     QString path, task, arguments;
     bool retry = false;
   };
@@ -26,8 +27,12 @@ public:
     options = *iconOptions;
     return true;
   }
-  int Wizard(const QString& path, const QString& task, const QString& arguments, bool retry) override {
-    wizards.append({path, task, arguments, retry});
+  int ExistingTask(const QString& title, const QString& profile) override {
+    existing.append({title, profile});
+    return existingAnswer;
+  }
+  int Wizard(int index, const QString& path, const QString& task, const QString& arguments, bool retry) override {
+    wizards.append({index, path, task, arguments, retry});
     if (results.empty()) return 2;
     const int result = results.front();
     results.pop_front();
@@ -35,7 +40,9 @@ public:
   }
   QString Unavailable() override { return unavailable; }
 
-  QList<QStringList> icons;  // caption, task, name, description, options
+  QList<QStringList> icons;     // caption, task, name, description, options
+  QList<QStringList> existing;  // title, profile
+  int existingAnswer = 0;       // no task yet
   QList<WizardCall> wizards;
   std::optional<QString> iconOptions;  // none: Cancel
   std::deque<int> results;
@@ -67,7 +74,7 @@ protected:
     form.reset();
     QDir().mkpath(Home() + "/.config/Stowline6");
     mailcove::WriteMailcoveSettings(SettingsFile(), settings);
-    form = std::make_unique<mailcove::TMainForm>(arguments, &messages, nullptr, &links);
+    form = std::make_unique<mailcove::TMainForm>(arguments, &messages, nullptr, schedulerWindows ? nullptr : &links);
     shown = form->FormShow();
     return *form;
   }
@@ -75,6 +82,7 @@ protected:
   sltest::ScriptedUserMessages messages;
   ScriptedLinkDialogs links;
   sltest::FakeLaunchers launchers;
+  bool schedulerWindows = false;  // the real wizard on the task service instead of links
   mailcove::TMailcoveSettings settings;
   QString record;
   bool shown = false;
