@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::uint32_t kFacilityMask = 0x07FF0000;
 constexpr std::uint32_t kFacilityWin32 = 0x00070000;
+// A copy inside the kernel needs no buffer; its chunks only space the progress, pause and
+// cancel checks (a few milliseconds each).
+constexpr std::int64_t kKernelCopyChunk = 8 << 20;
 
 // "System error: <text> (0x........)"; codes of facility 0 and 7 take the text of their
 // low 16 bits.
@@ -181,7 +184,7 @@ bool TCopyThread::CopyData() {
     if (direct) {
       std::int64_t copied = 0;
       try {
-        copied = m_dest->CopyFrom(handle, std::min<std::int64_t>(m_bufSize, remaining));
+        copied = m_dest->CopyFrom(handle, std::min<std::int64_t>(kKernelCopyChunk, remaining));
       } catch (const EWriteFileStreamError& e) {
         Fail(e.ErrorCode() == platform::kErrorDiskFull ? ceDiskFull : ceWrite, 0, e.Message());
         ok = false;
