@@ -2,6 +2,7 @@
 // Pictures of windows for review: saved to build/screenshots, each checked first for a
 // control narrower than it needs (cut off at the window's size).
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -23,6 +24,8 @@ inline void ExpectNothingCut(QWidget* window) {
   for (QWidget* child : window->findChildren<QWidget*>()) {
     if (!child->isVisible() || child->sizeHint().isEmpty()) continue;
     if (qobject_cast<QAbstractScrollArea*>(child)) continue;  // lists scroll
+    // A spin box sizes its own editor; the box itself is checked.
+    if (qobject_cast<QAbstractSpinBox*>(child->parentWidget())) continue;
     EXPECT_GE(child->width(), child->minimumSizeHint().width())
         << child->metaObject()->className() << " " << child->objectName().toStdString();
   }

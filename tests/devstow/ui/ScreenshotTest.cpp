@@ -12,6 +12,7 @@
 #include "common/ui/ShowTextDialog.h"
 #include "common/ui/StatusWindow.h"
 #include "common/ui/Style.h"
+#include "support/Screenshots.h"
 #include "support/FakeDeviceBackend.h"
 #include "devstow/ui/FilterDialog.h"
 #include "devstow/ui/MainForm.h"
@@ -46,19 +47,9 @@ using Fake = sl::TFakeDeviceBackend;
 
 namespace {
 
-QString ShotFolder() {
-  const QString folder = QStringLiteral(SL_BIN_DIR) + "/../screenshots";
-  QDir().mkpath(folder);
-  return QDir::cleanPath(folder);
-}
+using sltest::ShotFolder;
 
-void Save(QWidget* widget, const QString& name) {
-  QApplication::processEvents();
-  const QPixmap picture = widget->grab();
-  ASSERT_FALSE(picture.isNull());
-  EXPECT_GT(picture.width(), 200);
-  ASSERT_TRUE(picture.save(ShotFolder() + "/" + name, "PNG")) << name.toStdString();
-}
+void Save(QWidget* widget, const QString& name) { sltest::SaveScreenshot(widget, name); }
 
 std::shared_ptr<Fake> Phone() {
   auto backend = std::make_shared<Fake>();

@@ -10,6 +10,7 @@
 #include "mail/ui/BuMailDlg.h"
 #include "mail/ui/MailDlg.h"
 #include "mail/ui/MailTestDialog.h"
+#include "support/Screenshots.h"
 #include "support/ScriptedUserMessages.h"
 #include "support/TestEnvironment.h"
 
@@ -28,23 +29,16 @@ using namespace sltest;
 
 namespace {
 
-QString ShotFolder() {
-  const QString folder = QDir::cleanPath(QStringLiteral(SL_BIN_DIR) + "/../screenshots");
-  QDir().mkpath(folder);
-  return folder;
-}
+using sltest::ShotFolder;
 
 void Save(QWidget* widget, const QString& name) {
   // The offscreen screen is small; a desktop gives a window the size it asks for.
   if (!widget->testAttribute(Qt::WA_Resized)) widget->resize(widget->sizeHint());
   widget->show();
-  QApplication::processEvents();
-  const QPixmap picture = widget->grab();
-  ASSERT_FALSE(picture.isNull());
   // Nothing may be squeezed below what its layout needs.
   EXPECT_GE(widget->width(), widget->minimumSizeHint().width()) << name.toStdString();
   EXPECT_GE(widget->height(), widget->minimumSizeHint().height()) << name.toStdString();
-  ASSERT_TRUE(picture.save(ShotFolder() + "/" + name, "PNG")) << name.toStdString();
+  sltest::SaveScreenshot(widget, name);
   widget->hide();
 }
 

@@ -4,31 +4,13 @@
 #include "WindowFixture.h"
 
 #include "common/ui/Style.h"
+#include "support/Screenshots.h"
 
-#include <QAbstractScrollArea>
-#include <QDir>
-#include <QPixmap>
 #include <QPlainTextEdit>
 
 using namespace rotaplantest;
 
 namespace {
-
-QString ShotFolder() {
-  const QString folder = QStringLiteral(SL_BIN_DIR) + "/../screenshots";
-  QDir().mkpath(folder);
-  return QDir::cleanPath(folder);
-}
-
-// Every child shows at least its minimum size: nothing is cut off at the window's size.
-void ExpectNothingCut(QWidget* window) {
-  for (QWidget* child : window->findChildren<QWidget*>()) {
-    if (!child->isVisible() || child->sizeHint().isEmpty()) continue;
-    if (qobject_cast<QAbstractScrollArea*>(child)) continue;  // lists scroll
-    EXPECT_GE(child->width(), child->minimumSizeHint().width())
-        << child->metaObject()->className() << " " << child->objectName().toStdString();
-  }
-}
 
 using RotaplanScreenshots = WindowFixture;
 
@@ -47,12 +29,7 @@ TEST_F(RotaplanScreenshots, MainWindow) {
   EXPECT_FALSE(window.meComing->toPlainText().isEmpty());
   for (const bool dark : {false, true}) {
     sl::SetDarkStyle(dark);
-    QApplication::processEvents();
-    ExpectNothingCut(&window);
-    const QPixmap picture = window.grab();
-    ASSERT_FALSE(picture.isNull());
-    const QString name = QString("rotaplan-main-%1.png").arg(dark ? "dark" : "light");
-    ASSERT_TRUE(picture.save(ShotFolder() + "/" + name, "PNG")) << name.toStdString();
+    sltest::SaveScreenshot(&window, QString("rotaplan-main-%1.png").arg(dark ? "dark" : "light"));
   }
   sl::SetDarkStyle(false);
 }

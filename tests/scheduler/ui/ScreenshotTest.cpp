@@ -12,6 +12,7 @@
 #include "scheduler/ui/SelSchedTaskDlg.h"
 #include "scheduler/ui/ShortcutDlg.h"
 #include "scheduler/ui/TaskSchedDlg.h"
+#include "support/Screenshots.h"
 #include "support/ModalDriver.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedEnv.h"
@@ -46,11 +47,7 @@ using namespace sl;
 
 namespace {
 
-QString ShotFolder() {
-  const QString folder = QDir::cleanPath(QStringLiteral(SL_BIN_DIR) + "/../screenshots");
-  QDir().mkpath(folder);
-  return folder;
-}
+using sltest::ShotFolder;
 
 // The widget as it looks in the light and in the dark style.
 void SaveBoth(QWidget* widget, const QString& name) {
@@ -58,11 +55,7 @@ void SaveBoth(QWidget* widget, const QString& name) {
     SetDarkStyle(dark);
     QApplication::processEvents();
     widget->resize(widget->size().expandedTo(widget->sizeHint()));
-    QApplication::processEvents();
-    const QPixmap picture = widget->grab();
-    ASSERT_FALSE(picture.isNull());
-    const QString file = ShotFolder() + "/" + name + (dark ? "-dark.png" : "-light.png");
-    ASSERT_TRUE(picture.save(file, "PNG")) << file.toStdString();
+    sltest::SaveScreenshot(widget, name + (dark ? "-dark.png" : "-light.png"));
   }
   SetDarkStyle(false);
 }
