@@ -52,18 +52,21 @@ protected:
   }
 };
 
-QDialogButtonBox* OkCancel(QDialog* dialog, const QString& okCaption = QString()) {
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  box->button(QDialogButtonBox::Ok)->setText(okCaption.isEmpty() ? DialogsTr("OK") : okCaption);
-  box->button(QDialogButtonBox::Cancel)->setText(DialogsTr("Cancel"));
-  QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  return box;
-}
-
 QPoint BelowWidget(const QWidget* widget) { return widget->mapToGlobal(QPoint(0, widget->height())); }
 
 }  // namespace
+
+QDialogButtonBox* OkCancelButtons(QDialog* dialog, std::function<void()> onOk, const QString& okCaption) {
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  box->button(QDialogButtonBox::Ok)->setText(okCaption.isEmpty() ? DialogsTr("OK") : okCaption);
+  box->button(QDialogButtonBox::Cancel)->setText(DialogsTr("Cancel"));
+  if (onOk)
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, std::move(onOk));
+  else
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return box;
+}
 
 void InstallHintKey(QDialog* dialog) {
   auto* filter = new HintKeyFilter(dialog);
@@ -89,7 +92,7 @@ TInputStringDialog::TInputStringDialog(QWidget* parent) : QDialog(parent) {
   m_suffix = new QLabel(this);
   row->addWidget(m_suffix);
   layout->addLayout(row);
-  layout->addWidget(OkCancel(this));
+  layout->addWidget(OkCancelButtons(this));
   InstallHintKey(this);
 }
 
@@ -128,7 +131,7 @@ TInputTextDialog::TInputTextDialog(QWidget* parent) : QDialog(parent) {
   connect(m_charTable, &QPushButton::clicked, this, &TInputTextDialog::CharTableClick);
   row->addWidget(m_charTable);
   layout->addLayout(row);
-  layout->addWidget(OkCancel(this));
+  layout->addWidget(OkCancelButtons(this));
   InstallHintKey(this);
 }
 
@@ -200,7 +203,7 @@ TCharTableDialog::TCharTableDialog(QWidget* parent) : QDialog(parent) {
   row->addWidget(hexLabel);
   row->addWidget(m_hex);
   row->addStretch(1);
-  auto* box = OkCancel(this, DialogsTr("Select"));
+  auto* box = OkCancelButtons(this, {}, DialogsTr("Select"));
   row->addWidget(box);
   layout->addLayout(row);
   connect(m_hex, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -266,7 +269,7 @@ TEditHistListDialog::TEditHistListDialog(QWidget* parent) : QDialog(parent) {
   side->addWidget(move);
   side->addStretch(1);
   layout->addLayout(side, 1, 1);
-  layout->addWidget(OkCancel(this), 4, 0, 1, 2);
+  layout->addWidget(OkCancelButtons(this), 4, 0, 1, 2);
   connect(m_edit, &QPushButton::clicked, this, &TEditHistListDialog::EditClick);
   connect(m_remove, &QPushButton::clicked, this, &TEditHistListDialog::RemoveSelected);
   connect(up, &QPushButton::clicked, this, [this] { MoveSelected(-1); });

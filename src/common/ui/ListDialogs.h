@@ -9,6 +9,7 @@
 #include <functional>
 
 class QCheckBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -21,6 +22,11 @@ class THistoryCombo;
 
 // F11 in a dialog shows the focused control's tool tip as a hint.
 void InstallHintKey(QDialog* dialog);
+
+// OK and Cancel in the dialogs' own words. OK accepts the dialog, or calls onOk instead,
+// which then decides; Cancel rejects it.
+QDialogButtonBox* OkCancelButtons(QDialog* dialog, std::function<void()> onOk = {},
+                                  const QString& okCaption = QString());
 
 class TInputStringDialog : public QDialog {
   Q_OBJECT

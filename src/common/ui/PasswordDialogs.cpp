@@ -22,15 +22,6 @@
 namespace sl {
 namespace {
 
-QDialogButtonBox* OkCancel(QDialog* dialog) {
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  box->button(QDialogButtonBox::Ok)->setText(DialogsTr("OK"));
-  box->button(QDialogButtonBox::Cancel)->setText(DialogsTr("Cancel"));
-  QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  return box;
-}
-
 QLineEdit* MaskedEntry(QWidget* parent, const QString& hint) {
   auto* entry = new QLineEdit(parent);
   entry->setEchoMode(QLineEdit::Password);
@@ -80,7 +71,7 @@ TPasswordDialog::TPasswordDialog(QWidget* parent) : QDialog(parent) {
   connect(m_paste, &QToolButton::clicked, this, &TPasswordDialog::PasteClick);
   row->addWidget(m_paste);
   layout->addLayout(row);
-  layout->addWidget(OkCancel(this));
+  layout->addWidget(OkCancelButtons(this));
   layout->setSizeConstraint(QLayout::SetFixedSize);
   InstallHintKey(this);
 }
@@ -184,7 +175,7 @@ TNewPwdDialog::TNewPwdDialog(QWidget* parent) : QDialog(parent) {
   m_bar = new TQualityBar(this);
   grid->addWidget(m_bar, 2, 1);
   layout->addLayout(grid);
-  layout->addWidget(OkCancel(this));
+  layout->addWidget(OkCancelButtons(this));
   layout->setSizeConstraint(QLayout::SetFixedSize);
   connect(m_first, &QLineEdit::textChanged, this, &TNewPwdDialog::UpdateQuality);
   m_first->installEventFilter(this);

@@ -104,12 +104,7 @@ TPlaceHolderDialog::TPlaceHolderDialog(QWidget* parent) : QDialog(parent) {
     m_counters[kind] = edit;
   }
 
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  box->button(QDialogButtonBox::Ok)->setText(DialogsTr("OK"));
-  box->button(QDialogButtonBox::Cancel)->setText(DialogsTr("Cancel"));
-  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(box);
+  layout->addWidget(OkCancelButtons(this));
   InstallHintKey(this);
 }
 

@@ -103,12 +103,7 @@ TMailDialog::TMailDialog(QWidget* parent) : QDialog(parent) {
   grid->addWidget(cbWriteLog, row++, 1, 1, 3);
   grid->setColumnStretch(3, 1);
   layout->addLayout(grid);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  box->button(QDialogButtonBox::Ok)->setText(DialogsTr("OK"));
-  box->button(QDialogButtonBox::Cancel)->setText(DialogsTr("Cancel"));
-  connect(box, &QDialogButtonBox::accepted, this, &TMailDialog::OkClick);
-  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(box);
+  layout->addWidget(OkCancelButtons(this, [this] { OkClick(); }));
   InstallHintKey(this);
 }
 

@@ -73,12 +73,8 @@ TAdvancedScheduleDialog::TAdvancedScheduleDialog(QWidget* parent) : QDialog(pare
   cbStopBattery->setContentsMargins(20, 0, 0, 0);
   layout->addWidget(conditions);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* buttons = OkCancelButtons(this);
   btOk = buttons->button(QDialogButtonBox::Ok);
-  btOk->setText(DialogsTr("OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(DialogsTr("Cancel"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -92,12 +92,8 @@ TDesktopIconDialog::TDesktopIconDialog(QWidget* parent) : QDialog(parent) {
   middle->addWidget(gbAction);
   layout->addLayout(middle);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* buttons = OkCancelButtons(this);
   btOk = buttons->button(QDialogButtonBox::Ok);
-  btOk->setText(DialogsTr("OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(DialogsTr("Cancel"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 

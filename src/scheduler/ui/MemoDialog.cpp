@@ -23,12 +23,7 @@ TMemoDialog::TMemoDialog(QWidget* parent) : QDialog(parent) {
   meText->setMinimumSize(520, 220);
   laPrompt->setBuddy(meText);
   layout->addWidget(meText, 1);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(DialogsTr("OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(DialogsTr("Cancel"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  layout->addWidget(OkCancelButtons(this));
   InstallHintKey(this);
 }
 

@@ -72,13 +72,10 @@ TShortcutDialog::TShortcutDialog(QWidget* parent) : QDialog(parent) {
   runAs->addWidget(lbIniPath, 2, 0, 1, 2);
   layout->addWidget(gbRunAs);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  btOk = buttons->button(QDialogButtonBox::Ok);
-  buttons->button(QDialogButtonBox::Cancel)->setText(DialogsTr("Cancel"));
-  connect(btOk, &QPushButton::clicked, this, [this] {
+  auto* buttons = OkCancelButtons(this, [this] {
     if (OkClick()) accept();
   });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  btOk = buttons->button(QDialogButtonBox::Ok);
   layout->addWidget(buttons);
 
   connect(m_action, &QButtonGroup::idClicked, this, &TShortcutDialog::ActionClick);
