@@ -4,12 +4,10 @@
 
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
+#include "support/ProgramOnX.h"
 #include "support/XvfbServer.h"
 
-#include <QDeadlineTimer>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -35,20 +33,11 @@ protected:
   }
 
   // The program on the X server; the service manager's tools are stand-ins that do nothing.
-  void Start(QProcess& process, const QStringList& arguments) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("STOWLINE_SYSTEMCTL", "/bin/false");
-    environment.insert("STOWLINE_LOGINCTL", "/bin/false");
-    environment.insert("STOWLINE_STANDIN_RECORD", HomeFolder() + "/record.jsonl");
-    process.setProcessEnvironment(environment);
-    process.start(BinaryPath("hopstart"), arguments);
-    ASSERT_TRUE(process.waitForStarted(10000));
-  }
-
-  static bool WindowListed() {
-    const RunResult tree = RunProgram("xwininfo", {"-root", "-tree"});
-    return QString::fromUtf8(tree.out).contains("\"" + kTitle + "\"");
+  static void Start(QProcess& process, const QStringList& arguments) {
+    StartOnX(process, "hopstart", arguments,
+             {{"STOWLINE_SYSTEMCTL", "/bin/false"},
+              {"STOWLINE_LOGINCTL", "/bin/false"},
+              {"STOWLINE_STANDIN_RECORD", HomeFolder() + "/record.jsonl"}});
   }
 
   // The run log without its times.
@@ -63,9 +52,7 @@ protected:
 TEST_F(ProgramWindow, OpensItsWindow) {
   QProcess program;
   Start(program, {});
-  bool listed = false;
-  for (QDeadlineTimer deadline(20000); !listed && !deadline.hasExpired(); QThread::msleep(100)) listed = WindowListed();
-  EXPECT_TRUE(listed);
+  EXPECT_TRUE(WaitForWindow(kTitle));
   EXPECT_EQ(program.state(), QProcess::Running);
   program.terminate();
   EXPECT_TRUE(program.waitForFinished(10000));
@@ -79,12 +66,7 @@ TEST_F(ProgramWindow, AnUnattendedRunShowsNoWindowAndEndsAsWithoutDisplay) {
 
   QProcess program;
   Start(program, {"Daily", "/force"});
-  bool listed = false;
-  while (program.state() == QProcess::Running && !listed) {
-    listed = WindowListed();
-    program.waitForFinished(100);
-  }
-  if (program.state() == QProcess::Running) program.waitForFinished(30000);
+  const bool listed = WindowShownUntilEnd(program, kTitle);
   ASSERT_EQ(program.state(), QProcess::NotRunning);
   EXPECT_FALSE(listed);
   EXPECT_EQ(program.exitCode(), headless.exitCode);

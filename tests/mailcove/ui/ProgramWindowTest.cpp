@@ -3,17 +3,16 @@
 #include "../MailcoveFixtures.h"
 
 #include "mailcove/MailcoveConfig.h"
+#include "support/ProgramOnX.h"
 #include "support/XvfbServer.h"
-
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 using namespace mctest;
 
 namespace {
+
+const QString kTitle = "Thunderbird mail backup";
 
 class MailcoveProgramWindow : public testing::Test {
 protected:
@@ -28,32 +27,14 @@ protected:
     mailcove::WriteMailcoveSettings(Home() + "/.config/Stowline6/mailcove.ini", settings);
   }
 
-  void Start(QProcess& process, const QStringList& arguments) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    process.setProcessEnvironment(environment);
-    process.start(sltest::BinaryPath("mailcove"), arguments);
-    ASSERT_TRUE(process.waitForStarted(10000));
-  }
-
-  static bool WindowListed() {
-    const sltest::RunResult tree = sltest::RunProgram("xwininfo", {"-root", "-tree"});
-    return QString::fromUtf8(tree.out).contains("\"Thunderbird mail backup\"");
-  }
-
   QString record;
   sltest::XvfbServer xvfb;
 };
 
 TEST_F(MailcoveProgramWindow, ForcedRunBacksUpWithoutMappingAWindow) {
   QProcess program;
-  Start(program, {"Work", "/force"});
-  bool listed = false;
-  while (program.state() == QProcess::Running && !listed) {
-    listed = WindowListed();
-    program.waitForFinished(100);
-  }
-  if (program.state() == QProcess::Running) program.waitForFinished(30000);
+  sltest::StartOnX(program, "mailcove", {"Work", "/force"});
+  const bool listed = sltest::WindowShownUntilEnd(program, kTitle);
   ASSERT_EQ(program.state(), QProcess::NotRunning);
   EXPECT_FALSE(listed);
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
@@ -64,10 +45,8 @@ TEST_F(MailcoveProgramWindow, ForcedRunBacksUpWithoutMappingAWindow) {
 
 TEST_F(MailcoveProgramWindow, WithoutForceTheMainWindowOpens) {
   QProcess program;
-  Start(program, {});
-  bool listed = false;
-  for (QDeadlineTimer deadline(20000); !listed && !deadline.hasExpired(); QThread::msleep(100)) listed = WindowListed();
-  EXPECT_TRUE(listed) << program.readAllStandardError().toStdString();
+  sltest::StartOnX(program, "mailcove", {});
+  EXPECT_TRUE(sltest::WaitForWindow(kTitle)) << program.readAllStandardError().toStdString();
   EXPECT_EQ(program.state(), QProcess::Running);
   program.terminate();
   EXPECT_TRUE(program.waitForFinished(10000));

@@ -2,6 +2,7 @@
 // a silent schedule it starts the engine and ends without a window.
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
+#include "support/ProgramOnX.h"
 #include "support/XvfbServer.h"
 
 #include "common/IniFileUtils.h"
@@ -34,18 +35,12 @@ protected:
     ini.UpdateFile();
   }
 
-  void Start(QProcess& process, const QStringList& arguments) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("STOWLINE_SYSTEMCTL", "/bin/false");
-    environment.insert("STOWLINE_LOGINCTL", "/bin/false");
-    environment.insert("STOWLINE_STANDIN_RECORD", HomeFolder() + "/record.jsonl");
-    process.setProcessEnvironment(environment);
-    process.start(BinaryPath("rotaplan"), arguments);
-    ASSERT_TRUE(process.waitForStarted(10000));
+  static void Start(QProcess& process, const QStringList& arguments) {
+    StartOnX(process, "rotaplan", arguments,
+             {{"STOWLINE_SYSTEMCTL", "/bin/false"},
+              {"STOWLINE_LOGINCTL", "/bin/false"},
+              {"STOWLINE_STANDIN_RECORD", HomeFolder() + "/record.jsonl"}});
   }
-
-  static QString Windows() { return QString::fromUtf8(RunProgram("xwininfo", {"-root", "-tree"}).out); }
 
   XvfbServer xvfb;
 };
@@ -53,10 +48,7 @@ protected:
 TEST_F(RotaplanProgramWindow, WithoutNameOpensItsWindow) {
   QProcess program;
   Start(program, {});
-  bool listed = false;
-  for (QDeadlineTimer deadline(20000); !listed && !deadline.hasExpired(); QThread::msleep(100))
-    listed = Windows().contains("\"" + kTitle);
-  EXPECT_TRUE(listed) << Windows().toStdString() << program.readAllStandardError().constData();
+  EXPECT_TRUE(WaitForWindow(kTitle)) << WindowTree().toStdString() << program.readAllStandardError().constData();
   EXPECT_EQ(program.state(), QProcess::Running);
   program.terminate();
   EXPECT_TRUE(program.waitForFinished(10000));
@@ -65,12 +57,7 @@ TEST_F(RotaplanProgramWindow, WithoutNameOpensItsWindow) {
 TEST_F(RotaplanProgramWindow, SilentScheduleRunsWithoutWindow) {
   QProcess program;
   Start(program, {"Docs"});
-  bool listed = false;
-  while (program.state() == QProcess::Running && !listed) {
-    listed = Windows().contains("\"" + kTitle);
-    program.waitForFinished(100);
-  }
-  if (program.state() == QProcess::Running) program.waitForFinished(30000);
+  const bool listed = WindowShownUntilEnd(program, kTitle);
   ASSERT_EQ(program.state(), QProcess::NotRunning);
   EXPECT_FALSE(listed);
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().constData();
