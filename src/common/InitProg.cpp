@@ -178,8 +178,13 @@ void InitVersion(const QString& name, const QString& versionText, const QString&
   state.VersionInfo = MakeVersionInfo(ReadFileVersionInfo(executable), name, versionText, noticeText);
   state.VersionInfo.Comments = VersionText(fields);
   title = state.VersionInfo.InternalName + QStringLiteral(" (") + state.VersionInfo.Comments + u')';
-  const QFileInfo file(executable);
-  fileDate = file.exists() ? QLocale().toString(file.lastModified().date(), state.LocaleFormats.DateFormat) : QString();
+  fileDate = ProgramFileDate();
+}
+
+QString ProgramFileDate() {
+  const QFileInfo file(platform::systemInfo().ExecutablePath());
+  return file.exists() ? QLocale().toString(file.lastModified().date(), ProgramInfo().LocaleFormats.DateFormat)
+                       : QString();
 }
 
 QString BitnessText() {

@@ -99,6 +99,8 @@ QString FormatVersionText(QString version, int fields);
 void InitVersion(const QString& name, const QString& versionText, const QString& noticeText, QString& fileDate,
                  QString& title, int fields);
 
+// The executable's file date in the program's date format; empty when it cannot be read.
+QString ProgramFileDate();
 QString VersionText(int fields);
 QString BitnessText();
 QString ProgramInfoLine(int fields);

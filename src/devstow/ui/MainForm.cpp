@@ -7,6 +7,7 @@
 #include "common/PlaceHolders.h"
 #include "common/SlUtils.h"
 #include "common/Translation.h"
+#include "common/ui/IconButtons.h"
 #include "common/ui/EventLoopIdle.h"
 #include "common/ui/GuiUserMessages.h"
 #include "common/ui/HistoryCombo.h"
@@ -85,12 +86,6 @@ QString DateFormat() {
   return format;
 }
 
-QPushButton* Button(QWidget* parent, const QString& text, QStyle::StandardPixmap icon, const QString& hint = {}) {
-  auto* button = new QPushButton(parent->style()->standardIcon(icon), text, parent);
-  if (!hint.isEmpty()) button->setToolTip(hint);
-  return button;
-}
-
 }  // namespace
 
 TMainForm::TMainForm(const TDevstowPaths& paths, const QStringList& arguments, sl::TDeviceBackendPtr backend,
@@ -143,15 +138,16 @@ void TMainForm::BuildWindow() {
 
   // Buttons along the bottom.
   auto* buttons = new QHBoxLayout;
-  bbStart = Button(central, Tr("Start backup"), QStyle::SP_DialogApplyButton, Tr("Copy the selected directories"));
-  bbOpenTask = Button(central, Tr("Open task"), QStyle::SP_DialogOpenButton, Tr("Open backup task"));
-  bbSaveTask = Button(central, Tr("Save task"), QStyle::SP_DialogSaveButton, Tr("Save configuration as task"));
-  bbSaveNewTask = Button(central, Tr("Save as new"), QStyle::SP_FileDialogNewFolder, Tr("Save as new task"));
-  bbReset = Button(central, Tr("Defaults"), QStyle::SP_DialogResetButton, Tr("Reset to default configuration"));
-  bbShortcut = Button(central, Tr("Shortcut"), QStyle::SP_DesktopIcon, Tr("Create Desktop shortcut"));
-  bbHelp = Button(central, Tr("Help"), QStyle::SP_DialogHelpButton, Tr("Program help"));
-  bbInfo = Button(central, Tr("Info"), QStyle::SP_FileDialogInfoView, Tr("Version info"));
-  bbQuit = Button(central, Tr("Quit"), QStyle::SP_DialogCloseButton, Tr("Quit program and save settings"));
+  bbStart =
+      sl::IconButton(central, Tr("Start backup"), QStyle::SP_DialogApplyButton, Tr("Copy the selected directories"));
+  bbOpenTask = sl::IconButton(central, Tr("Open task"), QStyle::SP_DialogOpenButton, Tr("Open backup task"));
+  bbSaveTask = sl::IconButton(central, Tr("Save task"), QStyle::SP_DialogSaveButton, Tr("Save configuration as task"));
+  bbSaveNewTask = sl::IconButton(central, Tr("Save as new"), QStyle::SP_FileDialogNewFolder, Tr("Save as new task"));
+  bbReset = sl::IconButton(central, Tr("Defaults"), QStyle::SP_DialogResetButton, Tr("Reset to default configuration"));
+  bbShortcut = sl::IconButton(central, Tr("Shortcut"), QStyle::SP_DesktopIcon, Tr("Create Desktop shortcut"));
+  bbHelp = sl::IconButton(central, Tr("Help"), QStyle::SP_DialogHelpButton, Tr("Program help"));
+  bbInfo = sl::IconButton(central, Tr("Info"), QStyle::SP_FileDialogInfoView, Tr("Version info"));
+  bbQuit = sl::IconButton(central, Tr("Quit"), QStyle::SP_DialogCloseButton, Tr("Quit program and save settings"));
   for (QPushButton* button : {bbStart, bbOpenTask, bbSaveTask, bbSaveNewTask, bbReset, bbShortcut})
     buttons->addWidget(button);
   buttons->addStretch(1);
@@ -325,8 +321,9 @@ QGroupBox* TMainForm::BuildDestinationBox(QWidget* parent) {
   edDestDir->setMinimumContentsLength(28);
   edDestDir->setToolTip(Tr("Destination directory (may contain placeholders)"));
   destLayout->addWidget(edDestDir, 0, 0, 1, 3);
-  auto* selectDir = Button(dest, Tr("Select"), QStyle::SP_DirOpenIcon, Tr("Select backup directory"));
-  auto* placeholder = Button(dest, Tr("Insert placeholder"), QStyle::SP_FileDialogInfoView, Tr("Insert placeholder"));
+  auto* selectDir = sl::IconButton(dest, Tr("Select"), QStyle::SP_DirOpenIcon, Tr("Select backup directory"));
+  auto* placeholder =
+      sl::IconButton(dest, Tr("Insert placeholder"), QStyle::SP_FileDialogInfoView, Tr("Insert placeholder"));
   destLayout->addWidget(selectDir, 1, 1);
   destLayout->addWidget(placeholder, 1, 2);
   destLayout->setColumnStretch(0, 1);
@@ -371,7 +368,7 @@ QGroupBox* TMainForm::BuildFilterBox(QWidget* parent) {
   auto* filterLayout = new QGridLayout(filter);
   edFilterMask = new QLineEdit(filter);
   edFilterMask->setReadOnly(true);
-  bbFilter = Button(filter, Tr("Settings"), QStyle::SP_FileDialogDetailedView, Tr("Edit filename filter"));
+  bbFilter = sl::IconButton(filter, Tr("Settings"), QStyle::SP_FileDialogDetailedView, Tr("Edit filename filter"));
   laRegular = new QLabel(Tr("As regular expression"), filter);
   filterLayout->addWidget(edFilterMask, 0, 0);
   filterLayout->addWidget(bbFilter, 0, 1);
@@ -437,7 +434,7 @@ QWidget* TMainForm::BuildLogPanel() {
   pbFiles->setFormat(Tr("%v of %m files"));
   pbBytes = new QProgressBar(box);
   pbBytes->setRange(0, 1000);
-  bbCancel = Button(box, Tr("Cancel"), QStyle::SP_DialogCancelButton, Tr("Cancel the copy run"));
+  bbCancel = sl::IconButton(box, Tr("Cancel"), QStyle::SP_DialogCancelButton, Tr("Cancel the copy run"));
   layout->addWidget(meProgress, 0, 0, 1, 3);
   layout->addWidget(bbCopy, 0, 3, Qt::AlignTop);
   layout->addWidget(pbFiles, 1, 0);

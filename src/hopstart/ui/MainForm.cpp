@@ -5,6 +5,7 @@
 #include "common/SlUtils.h"
 #include "common/TextPrint.h"
 #include "common/Translation.h"
+#include "common/ui/IconButtons.h"
 #include "common/ui/EventLoopIdle.h"
 #include "common/ui/GuiUserMessages.h"
 #include "common/ui/ListDialogs.h"
@@ -67,22 +68,6 @@ TNoSchedulerDialogs& NoSchedulerDialogs() {
   return none;
 }
 
-QToolButton* ToolButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& hint,
-                        const char* theme = nullptr) {
-  auto* button = new QToolButton(parent);
-  const QIcon fallback = parent->style()->standardIcon(icon);
-  button->setIcon(theme ? QIcon::fromTheme(QString::fromLatin1(theme), fallback) : fallback);
-  button->setToolTip(hint);
-  button->setAutoRaise(false);
-  return button;
-}
-
-QPushButton* Button(QWidget* parent, const QString& text, QStyle::StandardPixmap icon, const QString& hint) {
-  auto* button = new QPushButton(parent->style()->standardIcon(icon), text, parent);
-  button->setToolTip(hint);
-  return button;
-}
-
 // A number edit and its up-down buttons in a box of their own, where the buttons follow
 // the edit.
 sl::TRangeEdit* NumberBox(QWidget* parent, int minimum, int maximum, int step, const QString& hint, QWidget*& box) {
@@ -104,12 +89,6 @@ sl::TRangeEdit* NumberBox(QWidget* parent, int minimum, int maximum, int step, c
 QString ProgVersName() {
   const sl::TFileVersionInfo& info = sl::ProgramInfo().VersionInfo;
   return info.InternalName + QStringLiteral(" (") + info.Comments + u')';
-}
-
-QString ProgramFileDate() {
-  const QFileInfo file(platform::systemInfo().ExecutablePath());
-  return file.exists() ? QLocale().toString(file.lastModified().date(), sl::ProgramInfo().LocaleFormats.DateFormat)
-                       : QString();
 }
 
 QString WithoutAccelerator(QString text) { return text.remove(u'&'); }
@@ -191,8 +170,8 @@ QWidget* TMainForm::BuildGroupPanel() {
   cbTasks = new QComboBox(box);
   cbTasks->setToolTip(Tr("Group name"));
   cbTasks->setMinimumContentsLength(24);
-  bbNewGroup = ToolButton(box, QStyle::SP_FileDialogNewFolder, Tr("Add new group"), "list-add");
-  bbEditGroups = ToolButton(box, QStyle::SP_FileDialogListView, Tr("Edit group list"), "document-edit");
+  bbNewGroup = sl::IconToolButton(box, QStyle::SP_FileDialogNewFolder, Tr("Add new group"), "list-add");
+  bbEditGroups = sl::IconToolButton(box, QStyle::SP_FileDialogListView, Tr("Edit group list"), "document-edit");
   auto* groupRow = new QHBoxLayout;
   groupRow->addWidget(cbTasks, 1);
   groupRow->addWidget(bbNewGroup);
@@ -208,12 +187,14 @@ QWidget* TMainForm::BuildGroupPanel() {
   layout->addWidget(tasksLabel, 1, 0, 1, 2);
   layout->addWidget(lbTasks, 2, 0);
   auto* taskButtons = new QVBoxLayout;
-  bbAddTask = ToolButton(box, QStyle::SP_FileDialogStart, Tr("Add backup task to list"), "list-add");
-  bbRemTask = ToolButton(box, QStyle::SP_DialogDiscardButton, Tr("Remove backup task from list"), "list-remove");
-  UpBtn = ToolButton(box, QStyle::SP_ArrowUp, Tr("Move backup task one up"), "go-up");
-  DownBtn = ToolButton(box, QStyle::SP_ArrowDown, Tr("Move backup task one down"), "go-down");
-  bbEdit = ToolButton(box, QStyle::SP_FileDialogContentsView, Tr("Edit backup task"), "document-properties");
-  bbShowSlLog = ToolButton(box, QStyle::SP_FileDialogDetailedView, Tr("Show backup log file"), "text-x-generic");
+  bbAddTask = sl::IconToolButton(box, QStyle::SP_FileDialogStart, Tr("Add backup task to list"), "list-add");
+  bbRemTask =
+      sl::IconToolButton(box, QStyle::SP_DialogDiscardButton, Tr("Remove backup task from list"), "list-remove");
+  UpBtn = sl::IconToolButton(box, QStyle::SP_ArrowUp, Tr("Move backup task one up"), "go-up");
+  DownBtn = sl::IconToolButton(box, QStyle::SP_ArrowDown, Tr("Move backup task one down"), "go-down");
+  bbEdit = sl::IconToolButton(box, QStyle::SP_FileDialogContentsView, Tr("Edit backup task"), "document-properties");
+  bbShowSlLog =
+      sl::IconToolButton(box, QStyle::SP_FileDialogDetailedView, Tr("Show backup log file"), "text-x-generic");
   for (QToolButton* button : {bbAddTask, bbRemTask, UpBtn, DownBtn}) taskButtons->addWidget(button);
   taskButtons->addStretch(1);
   taskButtons->addWidget(bbEdit);
@@ -234,8 +215,8 @@ QWidget* TMainForm::BuildAccountPanel() {
   rbPwdPrompt->setToolTip(Tr("Prompt for password"));
   rbPwdFixed = new QRadioButton(Tr("Use fixed password"), box);
   rbPwdFixed->setToolTip(Tr("Use fixed password"));
-  btnUserPwd =
-      ToolButton(box, QStyle::SP_DialogResetButton, Tr("Enter fixed password for user account"), "dialog-password");
+  btnUserPwd = sl::IconToolButton(box, QStyle::SP_DialogResetButton, Tr("Enter fixed password for user account"),
+                                  "dialog-password");
   layout->addWidget(accountLabel, 0, 0);
   layout->addWidget(edAccount, 0, 1, 1, 3);
   layout->addWidget(rbPwdPrompt, 1, 1);
@@ -300,11 +281,11 @@ QWidget* TMainForm::BuildSettingsPanel() {
   auto* logLabel = new QLabel(Tr("Directory for log files:"), logAndMail);
   edLogDir = new QLineEdit(logAndMail);
   logLabel->setBuddy(edLogDir);
-  bbLogDir = ToolButton(logAndMail, QStyle::SP_DirOpenIcon, Tr("Select log directory"), "folder-open");
+  bbLogDir = sl::IconToolButton(logAndMail, QStyle::SP_DirOpenIcon, Tr("Select log directory"), "folder-open");
   cbMail = new QCheckBox(Tr("Send mail on errors"), logAndMail);
   cbMail->setToolTip(cbMail->text());
-  MailBtn = ToolButton(logAndMail, QStyle::SP_MessageBoxInformation,
-                       Tr("Settings for automatic E-Mail delivery after backup"), "mail-send");
+  MailBtn = sl::IconToolButton(logAndMail, QStyle::SP_MessageBoxInformation,
+                               Tr("Settings for automatic E-Mail delivery after backup"), "mail-send");
   logLayout->addWidget(logLabel, 0, 0, 1, 2);
   logLayout->addWidget(edLogDir, 1, 0);
   logLayout->addWidget(bbLogDir, 1, 1);
@@ -321,18 +302,20 @@ QWidget* TMainForm::BuildButtonRows() {
   auto* rows = new QWidget(this);
   auto* layout = new QGridLayout(rows);
   layout->setContentsMargins(0, 4, 0, 0);
-  bbStart = Button(rows, Tr("Start backup"), QStyle::SP_MediaPlay, Tr("Start backup"));
+  bbStart = sl::IconButton(rows, Tr("Start backup"), QStyle::SP_MediaPlay, Tr("Start backup"));
   bbStart->setDefault(true);
-  bbDesktop =
-      Button(rows, Tr("Desktop shortcut"), QStyle::SP_DesktopIcon, Tr("Create Desktop shortcut to start backups"));
-  bbStartApp = Button(rows, Tr("Start application"), QStyle::SP_ComputerIcon,
-                      Tr("Start an application under different user account"));
-  bbNewWinTask = Button(rows, Tr("New scheduled task"), QStyle::SP_FileDialogNewFolder, Tr("Create Scheduled Task"));
-  bbEditWinTask = Button(rows, Tr("Edit scheduled task"), QStyle::SP_FileDialogDetailedView, Tr("Edit scheduled task"));
-  bbShowLog = Button(rows, Tr("Show log"), QStyle::SP_FileDialogInfoView, Tr("Show Hopstart log file"));
-  bbHelp = Button(rows, Tr("Help"), QStyle::SP_DialogHelpButton, Tr("Program help"));
-  bbInfo = Button(rows, Tr("Info"), QStyle::SP_MessageBoxInformation, Tr("Info about the program"));
-  bbQuit = Button(rows, Tr("Quit"), QStyle::SP_DialogCloseButton, Tr("Quit program and save settings"));
+  bbDesktop = sl::IconButton(rows, Tr("Desktop shortcut"), QStyle::SP_DesktopIcon,
+                             Tr("Create Desktop shortcut to start backups"));
+  bbStartApp = sl::IconButton(rows, Tr("Start application"), QStyle::SP_ComputerIcon,
+                              Tr("Start an application under different user account"));
+  bbNewWinTask =
+      sl::IconButton(rows, Tr("New scheduled task"), QStyle::SP_FileDialogNewFolder, Tr("Create Scheduled Task"));
+  bbEditWinTask =
+      sl::IconButton(rows, Tr("Edit scheduled task"), QStyle::SP_FileDialogDetailedView, Tr("Edit scheduled task"));
+  bbShowLog = sl::IconButton(rows, Tr("Show log"), QStyle::SP_FileDialogInfoView, Tr("Show Hopstart log file"));
+  bbHelp = sl::IconButton(rows, Tr("Help"), QStyle::SP_DialogHelpButton, Tr("Program help"));
+  bbInfo = sl::IconButton(rows, Tr("Info"), QStyle::SP_MessageBoxInformation, Tr("Info about the program"));
+  bbQuit = sl::IconButton(rows, Tr("Quit"), QStyle::SP_DialogCloseButton, Tr("Quit program and save settings"));
   auto* first = new QHBoxLayout;
   for (QPushButton* button : {bbStart, bbStartApp, bbDesktop, bbNewWinTask, bbEditWinTask}) first->addWidget(button);
   first->addStretch(1);
@@ -709,7 +692,7 @@ void TMainForm::InfoClick() {
   const QPoint at = m_settingsPanel->mapToGlobal(QPoint(0, 0));
   sl::TMsgRequest request;
   request.type = sl::mtInformation;
-  request.text = sl::AboutText(m_core->EnginePath(), ProgramFileDate(), 3);
+  request.text = sl::AboutText(m_core->EnginePath(), sl::ProgramFileDate(), 3);
   request.x = at.x();
   request.y = at.y();
   Messages().ShowMessage(request);

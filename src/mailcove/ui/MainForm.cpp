@@ -8,6 +8,7 @@
 #include "common/SystemErrors.h"
 #include "common/TextPrint.h"
 #include "common/Translation.h"
+#include "common/ui/IconButtons.h"
 #include "common/ui/EventLoopIdle.h"
 #include "common/ui/GuiUserMessages.h"
 #include "common/ui/ListDialogs.h"
@@ -56,19 +57,6 @@ QString Tr(const char* text) { return SL_TR("mailcove", text); }
 
 const QString kSectDirectories = QStringLiteral("Directories");
 constexpr int kWizardRetry = 4;
-
-QToolButton* ToolButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& hint) {
-  auto* button = new QToolButton(parent);
-  button->setIcon(parent->style()->standardIcon(icon));
-  button->setToolTip(hint);
-  return button;
-}
-
-QPushButton* Button(QWidget* parent, const QString& text, QStyle::StandardPixmap icon, const QString& hint) {
-  auto* button = new QPushButton(parent->style()->standardIcon(icon), text, parent);
-  button->setToolTip(hint);
-  return button;
-}
 
 QString Fill(const QString& pattern, const QString& value) { return sl::SafeFormat(pattern, {value}); }
 
@@ -136,16 +124,16 @@ QWidget* TMainForm::BuildProfilePanel() {
   auto* grid = new QGridLayout(box);
   edProfile = new QLineEdit(box);
   edProfile->setReadOnly(true);
-  btProfile = ToolButton(box, QStyle::SP_FileDialogContentsView, Tr("Select Thunderbird profile"));
+  btProfile = sl::IconToolButton(box, QStyle::SP_FileDialogContentsView, Tr("Select Thunderbird profile"));
   edMailDir = new QLineEdit(box);
   edMailDir->setReadOnly(true);
-  btShowFiles = ToolButton(box, QStyle::SP_FileDialogDetailedView, Tr("Show files"));
+  btShowFiles = sl::IconToolButton(box, QStyle::SP_FileDialogDetailedView, Tr("Show files"));
   cbDestDir = new QComboBox(box);
   cbDestDir->setEditable(true);
   cbDestDir->setToolTip(Tr("Backup directory"));
-  btDestDir = ToolButton(box, QStyle::SP_DirOpenIcon, Tr("Select backup directory"));
-  btVolume = ToolButton(box, QStyle::SP_DriveHDIcon, Tr("Use volume name instead of drive letter"));
-  btPlaceholder = ToolButton(box, QStyle::SP_FileDialogListView, Tr("Insert placeholder"));
+  btDestDir = sl::IconToolButton(box, QStyle::SP_DirOpenIcon, Tr("Select backup directory"));
+  btVolume = sl::IconToolButton(box, QStyle::SP_DriveHDIcon, Tr("Use volume name instead of drive letter"));
+  btPlaceholder = sl::IconToolButton(box, QStyle::SP_FileDialogListView, Tr("Insert placeholder"));
   const auto labelled = [box](const QString& text, QWidget* field) {
     auto* label = new QLabel(text, box);
     label->setBuddy(field);
@@ -175,11 +163,11 @@ QWidget* TMainForm::BuildOptionsPage() {
   cbNoCompress = new QCheckBox(Tr("No compression"), page);
   cbEncrypt = new QCheckBox(Tr("Encrypt files"), page);
   cbFixedPwd = new QCheckBox(Tr("Use fixed password"), page);
-  btPassword = ToolButton(page, QStyle::SP_DialogResetButton, Tr("Enter fixed password for this task"));
+  btPassword = sl::IconToolButton(page, QStyle::SP_DialogResetButton, Tr("Enter fixed password for this task"));
   cbSync = new QCheckBox(Tr("Synchronize backup directory"), page);
   cbRecycler = new QCheckBox(Tr("Use Recycle Bin"), page);
   cbMail = new QCheckBox(Tr("Send mail after backup"), page);
-  btMail = ToolButton(page, QStyle::SP_FileDialogDetailedView, Tr("Edit"));
+  btMail = sl::IconToolButton(page, QStyle::SP_FileDialogDetailedView, Tr("Edit"));
   btExclFiles = new QPushButton(Tr("Edit list of files to be excluded"), page);
   btExclTypes = new QPushButton(Tr("Edit list of file types to be excluded"), page);
   grid->addWidget(cbCalendar, 0, 0);
@@ -246,16 +234,17 @@ QWidget* TMainForm::BuildButtons() {
   auto* panel = new QWidget(this);
   auto* grid = new QGridLayout(panel);
   grid->setContentsMargins(0, 0, 0, 0);
-  bbStart = Button(panel, Tr("&Start backup"), QStyle::SP_MediaPlay, Tr("Start backup"));
-  bbRestore = Button(panel, Tr("Start &restore"), QStyle::SP_ArrowBack, Tr("Start restore"));
-  bbMove = Button(panel, Tr("&Move mail data"), QStyle::SP_ArrowForward, Tr("Move mail data"));
-  bbTask = Button(panel, Tr("Create scheduled &task"), QStyle::SP_FileDialogInfoView, Tr("Create scheduled task"));
-  bbShortcut = Button(panel, Tr("Create &Desktop shortcut to start backup"), QStyle::SP_DesktopIcon,
-                      Tr("Create Desktop shortcut to start backup"));
-  bbLog = Button(panel, Tr("Show backup &log file"), QStyle::SP_FileIcon, Tr("Show backup log file"));
-  bbHelp = Button(panel, Tr("&Help"), QStyle::SP_DialogHelpButton, Tr("Program help"));
-  bbInfo = Button(panel, Tr("&Info"), QStyle::SP_MessageBoxInformation, Tr("Info about the program"));
-  bbQuit = Button(panel, Tr("&Quit"), QStyle::SP_DialogCloseButton, Tr("Quit program and save settings"));
+  bbStart = sl::IconButton(panel, Tr("&Start backup"), QStyle::SP_MediaPlay, Tr("Start backup"));
+  bbRestore = sl::IconButton(panel, Tr("Start &restore"), QStyle::SP_ArrowBack, Tr("Start restore"));
+  bbMove = sl::IconButton(panel, Tr("&Move mail data"), QStyle::SP_ArrowForward, Tr("Move mail data"));
+  bbTask =
+      sl::IconButton(panel, Tr("Create scheduled &task"), QStyle::SP_FileDialogInfoView, Tr("Create scheduled task"));
+  bbShortcut = sl::IconButton(panel, Tr("Create &Desktop shortcut to start backup"), QStyle::SP_DesktopIcon,
+                              Tr("Create Desktop shortcut to start backup"));
+  bbLog = sl::IconButton(panel, Tr("Show backup &log file"), QStyle::SP_FileIcon, Tr("Show backup log file"));
+  bbHelp = sl::IconButton(panel, Tr("&Help"), QStyle::SP_DialogHelpButton, Tr("Program help"));
+  bbInfo = sl::IconButton(panel, Tr("&Info"), QStyle::SP_MessageBoxInformation, Tr("Info about the program"));
+  bbQuit = sl::IconButton(panel, Tr("&Quit"), QStyle::SP_DialogCloseButton, Tr("Quit program and save settings"));
   QPushButton* const buttons[] = {bbStart, bbRestore, bbMove, bbTask, bbShortcut, bbLog, bbHelp, bbInfo, bbQuit};
   for (int i = 0; i < 9; ++i) grid->addWidget(buttons[i], i / 3, i % 3);
   return panel;

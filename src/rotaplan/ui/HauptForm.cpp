@@ -68,12 +68,6 @@ QPushButton* Button(QWidget* parent, const QString& text, const QString& hint = 
   return button;
 }
 
-QString ProgramFileDate() {
-  const QFileInfo file(platform::systemInfo().ExecutablePath());
-  return file.exists() ? QLocale().toString(file.lastModified().date(), sl::ProgramInfo().LocaleFormats.DateFormat)
-                       : QString();
-}
-
 }  // namespace
 
 THauptForm::THauptForm(const QStringList& arguments, sl::UserMessages* messages, TPlannerDialogs* dialogs,
@@ -431,7 +425,7 @@ void THauptForm::EditSchedTaskClick() {
 void THauptForm::DesktopClick() { m_links->CreateLauncher(edName->text().trimmed()); }
 
 void THauptForm::InfoClick() {
-  Messages().ShowMessage({sl::mtInformation, sl::AboutText(m_core->SlPath(), ProgramFileDate(), 3), 0, 0});
+  Messages().ShowMessage({sl::mtInformation, sl::AboutText(m_core->SlPath(), sl::ProgramFileDate(), 3), 0, 0});
 }
 
 QString THauptForm::HintOf(const QWidget* control) const {
