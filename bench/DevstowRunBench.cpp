@@ -4,6 +4,8 @@
 #include "devices/FolderDeviceBackend.h"
 #include "devstow/DevstowCore.h"
 
+#include "RandomFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,28 +27,19 @@ std::map<QString, double> g_best;  // fastest run per name, for the ratios
 
 QString Device(const QString& name) { return g_work->path() + QStringLiteral("/devices/") + name; }
 
-void WriteFile(const QString& path, qint64 size, QRandomGenerator& random) {
-  QFile file(path);
-  file.open(QIODevice::WriteOnly);
-  QByteArray block(qMin<qint64>(size, 1 << 20), Qt::Uninitialized);
-  for (qint64 done = 0; done < size; done += block.size()) {
-    for (char& c : block) c = char(random.bounded(256));
-    file.write(block.constData(), qMin<qint64>(block.size(), size - done));
-  }
-}
-
 void MakeDevices() {
   QRandomGenerator random(11);
   for (int folder = 0; folder < 100; ++folder) {
     const QString path = Device("Small") + QStringLiteral("/Storage/Folder%1").arg(folder, 3, 10, QChar(u'0'));
     QDir().mkpath(path);
     for (int file = 0; file < 100; ++file)
-      WriteFile(path + QStringLiteral("/file%1.txt").arg(file, 3, 10, QChar(u'0')), 1024 + random.bounded(3072),
-                random);
+      WriteRandomFile(path + QStringLiteral("/file%1.txt").arg(file, 3, 10, QChar(u'0')), 1024 + random.bounded(3072),
+                      random);
   }
   QDir().mkpath(Device("Large") + QStringLiteral("/Storage"));
   for (int file = 0; file < 20; ++file)
-    WriteFile(Device("Large") + QStringLiteral("/Storage/video%1.mp4").arg(file, 2, 10, QChar(u'0')), 16 << 20, random);
+    WriteRandomFile(Device("Large") + QStringLiteral("/Storage/video%1.mp4").arg(file, 2, 10, QChar(u'0')), 16 << 20,
+                    random);
 }
 
 double Record(const std::string& name, double seconds) {

@@ -3,6 +3,8 @@
 #include "mailcove/FolderMove.h"
 #include "platform/ErrorCodes.h"
 
+#include "RandomFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,16 +25,6 @@ std::map<std::string, double> g_best;  // fastest run per name, for the ratio
 
 QString Path(const QString& name) { return g_work->path() + u'/' + name; }
 
-void WriteFile(const QString& path, qint64 size, QRandomGenerator& random) {
-  QFile file(path);
-  file.open(QIODevice::WriteOnly);
-  QByteArray block(qMin<qint64>(size, 1 << 20), Qt::Uninitialized);
-  for (qint64 done = 0; done < size; done += block.size()) {
-    for (char& c : block) c = char(random.bounded(256));
-    file.write(block.constData(), qMin<qint64>(block.size(), size - done));
-  }
-}
-
 // A profile as Thunderbird grows it: many small files in folders, a few large mail files.
 void MakeProfile() {
   QRandomGenerator random(20);
@@ -41,11 +33,12 @@ void MakeProfile() {
     const QString dir = profile + QStringLiteral("/ImapMail/folder%1").arg(folder, 2, 10, QChar(u'0'));
     QDir().mkpath(dir);
     for (int file = 0; file < (folder < 10 ? 99 : 100); ++file)
-      WriteFile(dir + QStringLiteral("/msg%1.eml").arg(file, 3, 10, QChar(u'0')), 512 + random.bounded(16384), random);
+      WriteRandomFile(dir + QStringLiteral("/msg%1.eml").arg(file, 3, 10, QChar(u'0')), 512 + random.bounded(16384),
+                      random);
   }
   QDir().mkpath(profile + QStringLiteral("/Mail/Local Folders"));
   for (int file = 0; file < 10; ++file)
-    WriteFile(profile + QStringLiteral("/Mail/Local Folders/Archive%1").arg(file), 2 << 20, random);
+    WriteRandomFile(profile + QStringLiteral("/Mail/Local Folders/Archive%1").arg(file), 2 << 20, random);
 }
 
 bool Run(const QString& program, const QStringList& arguments) {

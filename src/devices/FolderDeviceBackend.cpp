@@ -101,7 +101,7 @@ QByteArray ResolvedPath(const QByteArray& native) {
 class FolderConnection final : public TDeviceConnection {
 public:
   FolderConnection(QString root, QString name, bool mtp)
-      : m_root(std::move(root)), m_name(std::move(name)), m_mtp(mtp) {}
+      : m_root(std::move(root)), m_rootPrefix(QFile::encodeName(m_root) + '/'), m_name(std::move(name)), m_mtp(mtp) {}
   ~FolderConnection() override { CloseRootHandle(); }
 
   HResult Close() override {
@@ -212,11 +212,10 @@ public:
     // out of the device folder: the system resolves the path below the folder, and only
     // what it refuses (absolute links, systems without that) is decided by resolved paths.
     const QByteArray native = NativePath(objectId);
-    const QByteArray rootPrefix = QFile::encodeName(m_root) + '/';
-    if (native.startsWith(rootPrefix) && RootHandle() >= 0) {
+    if (native.startsWith(m_rootPrefix) && RootHandle() >= 0) {
       std::uint32_t error = 0;
       bool refused = false;
-      *stream = OpenFileContentStreamBeneath(m_rootHandle, native.mid(rootPrefix.size()), &error, &refused);
+      *stream = OpenFileContentStreamBeneath(m_rootHandle, native.mid(m_rootPrefix.size()), &error, &refused);
       if (*stream) {
         *bufferSize = TFolderDeviceBackend::kBufferSize;
         return kResultOk;
@@ -283,6 +282,7 @@ private:
   }
 
   QString m_root;
+  QByteArray m_rootPrefix;  // the folder's bytes and "/": what the paths of its files begin with
   QByteArray m_resolvedRoot;
   int m_rootHandle = -1;
   bool m_rootHandleFailed = false;

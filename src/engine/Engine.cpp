@@ -30,6 +30,18 @@ QString FillIn(const QString& pattern, const QString& argument) {
   return pattern.left(at) + argument + pattern.mid(at + 2);
 }
 
+QString FillIn(const QString& pattern, std::initializer_list<QString> arguments) {
+  QString result;
+  qsizetype from = 0;
+  for (const QString& argument : arguments) {
+    const qsizetype at = pattern.indexOf(QStringLiteral("%s"), from);
+    if (at < 0) break;
+    result += pattern.mid(from, at - from) + argument;
+    from = at + 2;
+  }
+  return result + pattern.mid(from);
+}
+
 QString EngineIniName() { return QStringLiteral("Stowline.ini"); }
 
 QString GetEngineProgram() {

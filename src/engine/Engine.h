@@ -7,6 +7,7 @@
 #include "platform/Processes.h"
 
 #include <QString>
+#include <initializer_list>
 #include <cstdint>
 
 namespace sl {
@@ -42,6 +43,8 @@ QString EngineErrorText(int code);
 // Fills the first "%s" of a translated message pattern (appends the argument after a blank
 // when there is none); the argument is never scanned again.
 QString FillIn(const QString& pattern, const QString& argument);
+// Fills the "%s" places in order (surplus arguments are dropped); no argument is scanned again.
+QString FillIn(const QString& pattern, std::initializer_list<QString> arguments);
 
 // Process handle of StartProcess.
 using TProcessHandle = qint64;

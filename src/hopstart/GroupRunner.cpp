@@ -2,6 +2,7 @@
 
 #include "common/Translation.h"
 #include "common/UserMessages.h"
+#include "engine/Engine.h"
 #include "engine/ProcessWatcher.h"
 #include "hopstart/EngineLines.h"
 #include "hopstart/UserProcess.h"
@@ -15,19 +16,6 @@ namespace {
 QString Tr(const char* text) { return SL_TR("hopstart", text); }
 
 QString BackupTask() { return Tr("Backup task") + QStringLiteral(": "); }
-
-// Fills "%s" placeholders in order; the arguments are never scanned again.
-QString Fill(const QString& pattern, const QStringList& arguments) {
-  QString result;
-  qsizetype from = 0;
-  for (const QString& argument : arguments) {
-    const qsizetype at = pattern.indexOf(QStringLiteral("%s"), from);
-    if (at < 0) break;
-    result += pattern.mid(from, at - from) + argument;
-    from = at + 2;
-  }
-  return result + pattern.mid(from);
-}
 
 bool HasCheckedTask(const TTaskProperties& group) {
   for (int i = 0; i < group.TaskCount(); ++i)
@@ -52,8 +40,8 @@ std::optional<QString> TGroupRunner::GroupPassword(const TTaskProperties& group,
 std::optional<QString> TGroupRunner::EditPassword(const TTaskProperties& group, const QString& taskFile,
                                                   const QString& caption, sl::UserMessages& messages) {
   if (!group.Pwd.isEmpty()) return group.Pwd;
-  const QString question = Fill(Tr("Enter the password for user \"%s\"\nto start the backup task \"%s\""),
-                                {group.User, QFileInfo(taskFile).fileName()});
+  const QString question = sl::FillIn(Tr("Enter the password for user \"%s\"\nto start the backup task \"%s\""),
+                                      {group.User, QFileInfo(taskFile).fileName()});
   return messages.PasswordPrompt(caption, question);
 }
 
@@ -71,8 +59,8 @@ bool TGroupRunner::Start(const TTaskProperties& group, const TRunContext& contex
     Report(Tr("No backup tasks specified!"));
     return true;
   }
-  const QString question =
-      Fill(Tr("Enter the password for user \"%s\"\nto start the backups of group \"%s\""), {group.User, group.Desc});
+  const QString question = sl::FillIn(Tr("Enter the password for user \"%s\"\nto start the backups of group \"%s\""),
+                                      {group.User, group.Desc});
   std::optional<QString> password = GroupPassword(group, context.Caption, question, m_messages);
   if (!password) return false;
   const QString baseLine = BaseCommandLine(context.EnginePath, group, context.IniPath);

@@ -7,9 +7,9 @@
 #include "common/InitProg.h"
 #include "common/PlaceHolders.h"
 #include "common/SystemErrors.h"
+#include "common/Translation.h"
 #include "common/UserMessages.h"
 #include "engine/Engine.h"
-#include "mailcove/MailcoveTexts.h"
 #include "mailcove/Thunderbird.h"
 #include "platform/KnownFolders.h"
 #include "platform/Names.h"
@@ -152,8 +152,8 @@ void TMailcoveCore::SetProfile(const QString& name) {
 bool TMailcoveCore::SelectProfile(QString& name) {
   if (m_profiles.Count() == 0) return false;
   if (m_profiles.Count() < 2) {
-    m_io.Messages.InfoMsg(Fill(SL_TR("mailcove", "Single Thunderbird profile \"%s\" found!"),
-                               {m_profiles.GetProfileName(m_profiles.Name(0))}));
+    m_io.Messages.InfoMsg(sl::FillIn(SL_TR("mailcove", "Single Thunderbird profile \"%s\" found!"),
+                                     {m_profiles.GetProfileName(m_profiles.Name(0))}));
     name = m_profiles.Name(0);
     return true;
   }
@@ -179,11 +179,11 @@ bool TMailcoveCore::CheckReady() {
     return false;
   }
   if (m_state.SlPath.isEmpty()) {
-    ReportError(Fill(SL_TR("mailcove", "\"%s\" not found on this system!"), {platform::EngineExecutableName()}));
+    ReportError(sl::FillIn(SL_TR("mailcove", "\"%s\" not found on this system!"), {platform::EngineExecutableName()}));
     return false;
   }
   if (!QDir().mkpath(m_state.JobDir)) {
-    ReportError(Fill(SL_TR("mailcove", "Error accessing directory: \"%s\""), {m_state.JobDir}));
+    ReportError(sl::FillIn(SL_TR("mailcove", "Error accessing directory: \"%s\""), {m_state.JobDir}));
     return false;
   }
   return true;
@@ -219,12 +219,12 @@ bool TMailcoveCore::WriteTask(const QString& taskName, const QString& destinatio
     return false;
   }
   if (!QDir().mkpath(destination)) {
-    ReportError(Fill(SL_TR("mailcove", "Could not create directory:\n\"%s\""), {destination}));
+    ReportError(sl::FillIn(SL_TR("mailcove", "Could not create directory:\n\"%s\""), {destination}));
     return false;
   }
   m_options.MailDir = m_state.MailDir;
   if (!sl::WriteMailBackupTask(taskName, forced, m_options)) {
-    ReportError(Fill(SL_TR("mailcove", "Error saving task \"%s\"!"), {taskName}));
+    ReportError(sl::FillIn(SL_TR("mailcove", "Error saving task \"%s\"!"), {taskName}));
     return false;
   }
   return true;
@@ -252,7 +252,7 @@ TActionResult TMailcoveCore::RunBackup(const QString& taskName, bool forced) {
 bool TMailcoveCore::SaveBackupTask() {
   m_options.MailDir = m_state.MailDir;
   if (sl::WriteMailBackupTask(m_state.BuTaskName, false, m_options)) return true;
-  ReportError(Fill(SL_TR("mailcove", "Error saving task \"%s\"!"), {m_state.BuTaskName}));
+  ReportError(sl::FillIn(SL_TR("mailcove", "Error saving task \"%s\"!"), {m_state.BuTaskName}));
   return false;
 }
 
@@ -263,7 +263,7 @@ bool TMailcoveCore::CheckForce() {
     if (m_profiles.NotInList(m_state.MailProfile)) {
       // Ends the run at once: no action after it.
       ReportError(
-          Fill(SL_TR("mailcove", "Profile \"%s\" not found!"), {m_profiles.GetProfileName(m_state.MailProfile)}));
+          sl::FillIn(SL_TR("mailcove", "Profile \"%s\" not found!"), {m_profiles.GetProfileName(m_state.MailProfile)}));
       return true;
     }
     SelectCurrent(m_state.MailProfile);
@@ -282,14 +282,14 @@ void TMailcoveCore::EndOfRun() {
                                                                        : PowerAction::PowerOff;
     const std::uint32_t error = platform::power().Request(action);
     if (error != 0)
-      ReportError(QStringLiteral("  *** ") +
-                  Fill(SL_TR("mailcove", "Error on shutting down or logging off!\n%s"), {sl::SystemErrorText(error)}));
+      ReportError(QStringLiteral("  *** ") + sl::FillIn(SL_TR("mailcove", "Error on shutting down or logging off!\n%s"),
+                                                        {sl::SystemErrorText(error)}));
   } else if (m_commandLine.SuspendMode != smNone) {
     const std::uint32_t error = platform::power().Request(
         m_commandLine.SuspendMode == smHibernate ? PowerAction::Hibernate : PowerAction::Suspend);
     if (error != 0)
       ReportError(QStringLiteral("  *** ") +
-                  Fill(SL_TR("mailcove", "Error on suspending system!\n%s"), {sl::SystemErrorText(error)}));
+                  sl::FillIn(SL_TR("mailcove", "Error on suspending system!\n%s"), {sl::SystemErrorText(error)}));
   }
 }
 

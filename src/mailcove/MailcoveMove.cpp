@@ -3,8 +3,9 @@
 
 #include "common/Errors.h"
 #include "common/SystemErrors.h"
+#include "common/Translation.h"
 #include "common/UserMessages.h"
-#include "mailcove/MailcoveTexts.h"
+#include "engine/Engine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,17 +75,17 @@ bool TMailcoveCore::PrepareMoveTarget(const QString& folder, bool& created) {
   }
   // A copy into the profile would copy itself without end.
   if (IsBelow(folder, m_state.MailDir)) {
-    ReportError(Fill(SL_TR("mailcove", "Cannot move mail data into the profile itself:\n\"%s\""), {folder}));
+    ReportError(sl::FillIn(SL_TR("mailcove", "Cannot move mail data into the profile itself:\n\"%s\""), {folder}));
     return false;
   }
   // Moving into a folder with content would mix two profiles' files.
   if (QFileInfo(folder).isDir() && !IsEmptyFolder(folder)) {
-    ReportError(Fill(SL_TR("mailcove", "The selected directory \"%s\" is not empty!"), {folder}));
+    ReportError(sl::FillIn(SL_TR("mailcove", "The selected directory \"%s\" is not empty!"), {folder}));
     return false;
   }
   if (!QFileInfo(folder).isDir()) {
     if (!QDir().mkpath(folder)) {
-      ReportError(Fill(SL_TR("mailcove", "Could not create directory:\n\"%s\""), {folder}));
+      ReportError(sl::FillIn(SL_TR("mailcove", "Could not create directory:\n\"%s\""), {folder}));
       return false;
     }
     created = true;
@@ -103,8 +104,8 @@ TActionResult TMailcoveCore::MoveTo(const QString& folder, bool created) {
   const TFolderMoveResult result = move.Move(oldDir, folder);
   if (result.Outcome == TFolderMoveResult::moFailed) {
     if (created) QDir().rmdir(folder);
-    ReportError(Fill(SL_TR("mailcove", "Error moving mail data from \"%s\"\nto \"%s\""), {oldDir, folder}) + u'\n' +
-                sl::SystemErrorText(result.Error));
+    ReportError(sl::FillIn(SL_TR("mailcove", "Error moving mail data from \"%s\"\nto \"%s\""), {oldDir, folder}) +
+                u'\n' + sl::SystemErrorText(result.Error));
     return arFailed;
   }
   if (result.Outcome == TFolderMoveResult::moMoved) QDir().mkpath(oldDir);
@@ -113,16 +114,16 @@ TActionResult TMailcoveCore::MoveTo(const QString& folder, bool created) {
   // The complete copy is the profile now, whatever is left of the old folder.
   const bool updated = UpdateProfilesIni();
   if (result.Outcome == TFolderMoveResult::moSourceLeftover) {
-    ReportError(
-        Fill(SL_TR("mailcove",
-                   "Mail data copied to:\n\"%s\"\nbut the old folder could not be removed "
-                   "completely:\n\"%s\"\n%s"),
-             {folder, oldDir,
-              QStringLiteral("\"") + result.FailedPath + QStringLiteral("\": ") + sl::SystemErrorText(result.Error)}));
+    ReportError(sl::FillIn(
+        SL_TR("mailcove",
+              "Mail data copied to:\n\"%s\"\nbut the old folder could not be removed "
+              "completely:\n\"%s\"\n%s"),
+        {folder, oldDir,
+         QStringLiteral("\"") + result.FailedPath + QStringLiteral("\": ") + sl::SystemErrorText(result.Error)}));
     return arFailed;
   }
   if (!updated) return arFailed;
-  m_io.Messages.InfoMsg(Fill(SL_TR("mailcove", "Mail data successfully moved to:\n\"%s\""), {folder}));
+  m_io.Messages.InfoMsg(sl::FillIn(SL_TR("mailcove", "Mail data successfully moved to:\n\"%s\""), {folder}));
   return arDone;
 }
 
@@ -133,7 +134,8 @@ bool TMailcoveCore::UpdateProfilesIni() {
                               ? FindProfileSection(ini, m_state.TbApp, m_state.MailProfile, profile->FullPath)
                               : QString();
   if (section.isEmpty()) {
-    ReportError(Fill(SL_TR("mailcove", "Profile \"%s\" not found!"), {m_profiles.GetProfileName(m_state.MailProfile)}));
+    ReportError(
+        sl::FillIn(SL_TR("mailcove", "Profile \"%s\" not found!"), {m_profiles.GetProfileName(m_state.MailProfile)}));
     return false;
   }
   const QString folder = QDir::cleanPath(m_state.MailDir);

@@ -4,9 +4,9 @@
 #include "common/CommandLine.h"
 #include "common/InitProg.h"
 #include "common/PlaceHolders.h"
+#include "common/Translation.h"
 #include "common/UserMessages.h"
 #include "engine/Engine.h"
-#include "mailcove/MailcoveTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,7 +37,8 @@ bool TMailcoveCore::HasCurrentProfile() {
     return false;
   }
   if (m_profiles.NotInList(m_state.MailProfile)) {
-    ReportError(Fill(SL_TR("mailcove", "Profile \"%s\" not found!"), {m_profiles.GetProfileName(m_state.MailProfile)}));
+    ReportError(
+        sl::FillIn(SL_TR("mailcove", "Profile \"%s\" not found!"), {m_profiles.GetProfileName(m_state.MailProfile)}));
     return false;
   }
   SelectCurrent(m_state.MailProfile);
@@ -84,7 +85,7 @@ TActionResult TMailcoveCore::RestoreProfile(const TRestoreRequest& request) {
   } else if (DetectBackupData(request.From) != kNoBackupData) {
     source = QDir::cleanPath(request.From);
   } else {
-    ReportError(Fill(SL_TR("mailcove", "No Thunderbird data found in \"%s\"!"), {request.From}));
+    ReportError(sl::FillIn(SL_TR("mailcove", "No Thunderbird data found in \"%s\"!"), {request.From}));
   }
   if (!source) return arNotRun;
   const int compression = DetectBackupData(*source);
@@ -94,18 +95,19 @@ TActionResult TMailcoveCore::RestoreProfile(const TRestoreRequest& request) {
     target = TRestoreTarget{QDir::cleanPath(request.To.isEmpty() ? m_state.MailDir : request.To), request.Clear};
   } else {
     if (!QDir().mkpath(m_state.MailDir)) {
-      ReportError(Fill(SL_TR("mailcove", "Could not create directory:\n\"%s\""), {m_state.MailDir}));
+      ReportError(sl::FillIn(SL_TR("mailcove", "Could not create directory:\n\"%s\""), {m_state.MailDir}));
       return arNotRun;
     }
     target = ChooseRestoreTarget(backupFolder);
   }
   if (!target) return arNotRun;
   if (Overlaps(target->Folder, *source)) {
-    ReportError(Fill(SL_TR("mailcove", "Restore target and backup directory overlap:\n\"%s\""), {target->Folder}));
+    ReportError(
+        sl::FillIn(SL_TR("mailcove", "Restore target and backup directory overlap:\n\"%s\""), {target->Folder}));
     return arNotRun;
   }
   if (!QDir().mkpath(target->Folder)) {
-    ReportError(Fill(SL_TR("mailcove", "Could not create directory:\n\"%s\""), {target->Folder}));
+    ReportError(sl::FillIn(SL_TR("mailcove", "Could not create directory:\n\"%s\""), {target->Folder}));
     return arNotRun;
   }
 
@@ -133,21 +135,22 @@ std::optional<QString> TMailcoveCore::FindRestoreSource(const QString& backupFol
   }
   const QString recorded = ReadProfileMap(mapFile, m_state.MailProfile);
   if (recorded.isEmpty()) {
-    if (!Ask(Fill(SL_TR("mailcove",
-                        "No matching profile found for \"%s\" in the backup!\nSelect a backup directory manually?"),
-                  {display})))
+    if (!Ask(sl::FillIn(
+            SL_TR("mailcove",
+                  "No matching profile found for \"%s\" in the backup!\nSelect a backup directory manually?"),
+            {display})))
       return std::nullopt;
     return SelectRestoreSource(expected, backupFolder);
   }
   if (!SamePath(recorded, m_state.MailDir) &&
-      !Ask(Fill(
+      !Ask(sl::FillIn(
           SL_TR("mailcove",
                 "Thunderbird configuration was changed since last backup!\nRestore data of profile \"%s\" anyway?"),
           {display})))
     return std::nullopt;
   if (DetectBackupData(expected) != kNoBackupData) return expected;
-  if (!Ask(Fill(SL_TR("mailcove", "Could not find backup directory \"%s\"!\nRestore from another directory?"),
-                {expected})))
+  if (!Ask(sl::FillIn(SL_TR("mailcove", "Could not find backup directory \"%s\"!\nRestore from another directory?"),
+                      {expected})))
     return std::nullopt;
   return SelectRestoreSource(expected, backupFolder);
 }
@@ -161,7 +164,7 @@ std::optional<QString> TMailcoveCore::SelectRestoreSource(const QString& expecte
     if (!folder) return std::nullopt;
     const QString chosen = QDir::cleanPath(*folder);
     if (DetectBackupData(chosen) != kNoBackupData) return chosen;
-    ReportError(Fill(SL_TR("mailcove", "No Thunderbird data found in \"%s\"!"), {chosen}));
+    ReportError(sl::FillIn(SL_TR("mailcove", "No Thunderbird data found in \"%s\"!"), {chosen}));
     start = chosen;
   }
 }
@@ -173,8 +176,9 @@ std::optional<TMailcoveCore::TRestoreTarget> TMailcoveCore::ChooseRestoreTarget(
   bool clear = false;
   int button = m_io.Dialogs.ChoiceWithOption(
       caption,
-      Fill(SL_TR("mailcove", "Restoring mail data to \"%s\" will overwrite all existing mails of profile \"%s\"!"),
-           {m_state.MailDir, m_profiles.GetProfileName(m_state.MailProfile)}),
+      sl::FillIn(
+          SL_TR("mailcove", "Restoring mail data to \"%s\" will overwrite all existing mails of profile \"%s\"!"),
+          {m_state.MailDir, m_profiles.GetProfileName(m_state.MailProfile)}),
       buttons, SL_TR("mailcove", "Clear mail profile completely prior to restoring"), clear);
   if (button < 0) return std::nullopt;
   if (button == kContinue) return TRestoreTarget{m_state.MailDir, clear};
@@ -186,7 +190,7 @@ std::optional<TMailcoveCore::TRestoreTarget> TMailcoveCore::ChooseRestoreTarget(
     if (IsEmptyFolder(chosen)) return TRestoreTarget{chosen, false};
     bool clearFolder = false;
     button = m_io.Dialogs.ChoiceWithOption(
-        caption, Fill(SL_TR("mailcove", "The selected directory \"%s\" is not empty!"), {chosen}), buttons,
+        caption, sl::FillIn(SL_TR("mailcove", "The selected directory \"%s\" is not empty!"), {chosen}), buttons,
         SL_TR("mailcove", "Clear directory completely prior to restoring?"), clearFolder);
     if (button < 0) return std::nullopt;
     if (button == kContinue) return TRestoreTarget{chosen, clearFolder};
@@ -196,7 +200,7 @@ std::optional<TMailcoveCore::TRestoreTarget> TMailcoveCore::ChooseRestoreTarget(
 TActionResult TMailcoveCore::RunRestore(const QString& source, const TRestoreTarget& target, int compression,
                                         bool unattended) {
   if (!sl::WriteRestoreTask(m_state.ReTaskName, source, target.Folder, target.Clear, compression, m_options)) {
-    ReportError(Fill(SL_TR("mailcove", "Error saving task \"%s\"!"), {m_state.ReTaskName}));
+    ReportError(sl::FillIn(SL_TR("mailcove", "Error saving task \"%s\"!"), {m_state.ReTaskName}));
     return arNotRun;
   }
   if (!ThunderbirdClosed(SL_TR("mailcove", "to start the restore!"), SL_TR("mailcove", "restore aborted!"), unattended))

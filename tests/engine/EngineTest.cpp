@@ -33,6 +33,23 @@ QJsonObject LastRecord(const QString& recordFile) {
   return QJsonDocument::fromJson(lines.last()).object();
 }
 
+// A "%s" or "%d" inside an argument (a path, a profile name) stays as it is.
+TEST(MessageFill, ArgumentsAreNeverScannedAgain) {
+  EXPECT_EQ(sl::FillIn("Task \"%s\" failed", "a%sb"), "Task \"a%sb\" failed");
+  EXPECT_EQ(sl::FillIn("Task failed:", "x"), "Task failed: x");
+  struct Case {
+    QString pattern;
+    std::initializer_list<QString> arguments;
+    QString filled;
+  } cases[] = {
+      {"from \"%s\"\nto \"%s\"", {"/a/%s", "/b"}, "from \"/a/%s\"\nto \"/b\""},
+      {"%s and %s", {"one"}, "one and %s"},
+      {"only %s", {"one", "two"}, "only one"},
+      {"50% of %s", {"%volume%"}, "50% of %volume%"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sl::FillIn(c.pattern, c.arguments), c.filled) << c.pattern.toStdString();
+}
+
 TEST(EngineCommandLine, OptionsAndQuotingSurviveSplitting) {
   EXPECT_EQ(sl::OptionText("force"), " /force");
   EXPECT_EQ(sl::OptionValueText("prompt", "quiet"), " /prompt:quiet");
